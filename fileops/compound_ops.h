@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The vocabulary the decisions and the plan are written in. Each acting operation tests, writes
+// its diagnostic line, then acts through the shell; each returns true when it changed something.
+
+bool force_delete(const std::u16string& path);
+bool force_delete_sidecars(const std::u16string& file_path);
+bool is_empty_or_missing(const std::u16string& path);
+bool delete_dir_if_empty(const std::u16string& path);
+bool move_contents_if_non_empty(const std::u16string& source, const std::u16string& target);
+bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
+                               bool overwrite);

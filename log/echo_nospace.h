@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+// One diagnostic line, alive for one scope: the pieces follow each other with nothing between
+// them, and the line is ended and flushed when the object goes out of scope.
+class echo_nospace {
+public:
+    explicit echo_nospace(bool use_error_stream);
+    ~echo_nospace();
+    echo_nospace(const echo_nospace&) = delete;
+    echo_nospace& operator=(const echo_nospace&) = delete;
+
+    echo_nospace& operator<<(const char* text);           // written byte for byte
+    echo_nospace& operator<<(const std::u16string& wide);  // through to_narrow
+    echo_nospace& operator<<(const char16_t* wide);        // a NUL-ended wide literal
+    echo_nospace& operator<<(std::int32_t number);         // signed decimal
+
+private:
+    std::ostream& stream;
+    bool end_line_pending;
+};

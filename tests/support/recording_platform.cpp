@@ -1,0 +1,294 @@
+#include "tests/support/recording_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+
+namespace rec {
+namespace {
+
+struct line_capture : std::streambuf {
+    std::string prefix;
+    std::string bytes;
+    std::string pending;
+    std::vector<std::string>* sink = nullptr;
+
+    int overflow(int ch) override {
+        if (ch == traits_type::eof()) return traits_type::not_eof(ch);
+        const char c = static_cast<char>(ch);
+        bytes.push_back(c);
+        if (c == '\n') {
+            sink->push_back(prefix + pending);
+            pending.clear();
+        } else {
+            pending.push_back(c);
+        }
+        return ch;
+    }
+};
+
+struct state {
+    const platform_api* wrapped = nullptr;
+    const platform_api* previous = nullptr;
+    script plan;
+    std::vector<std::string> events;
+    std::vector<box_call> boxes;
+    std::vector<shell_call> shells;
+    std::set<void*> our_buffers;
+    std::set<void*> wrapped_buffers;
+    int calls = 0;
+    int shell_count = 0;
+    line_capture out, err;
+    std::streambuf* old_out = nullptr;
+    std::streambuf* old_err = nullptr;
+};
+
+state* st = nullptr;
+
+std::string hex(unsigned v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", v);
+    return buf;
+}
+
+// Counts the call and tells whether a fault is set for it.
+bool faulted() {
+    ++st->calls;
+    return st->plan.fail_calls.count(st->calls) != 0 ||
+           (st->plan.fail_from_call > 0 && st->calls >= st->plan.fail_from_call);
+}
+
+std::string folder_name(REFKNOWNFOLDERID id) {
+    if (id == FOLDERID_LocalAppData) return "FOLDERID_LocalAppData";
+    if (id == FOLDERID_RoamingAppData) return "FOLDERID_RoamingAppData";
+    if (id == FOLDERID_Documents) return "FOLDERID_Documents";
+    if (id == FOLDERID_ProgramFilesX86) return "FOLDERID_ProgramFilesX86";
+    return "unknown-folder";
+}
+
+// A pFrom/pTo list up to and including the empty entry that ends it.
+std::u16string raw_list(PCZZWSTR list) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(list);
+    std::u16string raw;
+    for (;;) {
+        std::u16string entry(p);
+        raw += entry;
+        raw.push_back(u'\0');
+        p += entry.size() + 1;
+        if (entry.empty()) return raw;
+    }
+}
+
+std::u16string first_entry(const std::u16string& raw) { return std::u16string(raw.c_str()); }
+
+int WINAPI rec_MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    const bool fault = faulted();
+    box_call call{from_wide(text), from_wide(caption), type, owner == nullptr};
+    st->boxes.push_back(call);
+    st->events.push_back("box " + hex(type) + " " + utf8(call.caption) + " | " + utf8(call.text));
+    if (fault) return 0;
+    if (st->plan.box_answers.empty()) {
+        ADD_FAILURE() << "unexpected box: " << utf8(call.text);
+        return 0;
+    }
+    const int answer = st->plan.box_answers.front();
+    st->plan.box_answers.pop_front();
+    return answer;
+}
+
+HRESULT WINAPI rec_SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE token,
+                                        PWSTR* path) {
+    const bool fault = faulted();
+    const std::string name = folder_name(id);
+    st->events.push_back("folder " + name + " " + hex(flags));
+    EXPECT_EQ(token, nullptr) << "the lookup must be for the current user";
+    if (fault) {
+        *path = nullptr;
+        return E_FAIL;
+    }
+    auto it = st->plan.folders.find(name);
+    if (it == st->plan.folders.end()) {
+        if (st->wrapped) {
+            const HRESULT hr = st->wrapped->SHGetKnownFolderPath(id, flags, token, path);
+            if (*path) st->wrapped_buffers.insert(*path);
+            return hr;
+        }
+        *path = nullptr;
+        return E_FAIL;
+    }
+    if (it->second.result != S_OK) {
+        *path = nullptr;
+        return it->second.result;
+    }
+    const std::u16string& value = it->second.path;
+    auto* buffer = new char16_t[value.size() + 1];
+    value.copy(buffer, value.size());
+    buffer[value.size()] = u'\0';
+    *path = reinterpret_cast<PWSTR>(buffer);
+    st->our_buffers.insert(buffer);
+    return S_OK;
+}
+
+void WINAPI rec_CoTaskMemFree(LPVOID block) {
+    ++st->calls;  // a release never fails
+    if (!block) return;
+    st->events.push_back("free");
+    if (st->our_buffers.erase(block)) {
+        delete[] static_cast<char16_t*>(block);
+    } else if (st->wrapped_buffers.erase(block)) {
+        st->wrapped->CoTaskMemFree(block);
+    } else {
+        ADD_FAILURE() << "CoTaskMemFree of a buffer the platform never handed out";
+    }
+}
+
+const char* function_name(UINT f) {
+    switch (f) {
+        case FO_MOVE: return "FO_MOVE";
+        case FO_COPY: return "FO_COPY";
+        case FO_DELETE: return "FO_DELETE";
+        case FO_RENAME: return "FO_RENAME";
+        default: return "FO_?";
+    }
+}
+
+int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
+    const bool fault = faulted();
+    ++st->shell_count;
+    shell_call call;
+    call.wFunc = op->wFunc;
+    call.from = raw_list(op->pFrom);
+    call.to_null = op->pTo == nullptr;
+    if (op->pTo) call.to = raw_list(op->pTo);
+    call.fFlags = op->fFlags;
+    call.owner_null = op->hwnd == nullptr;
+    call.mappings_null = op->hNameMappings == nullptr;
+    call.title_null = op->lpszProgressTitle == nullptr;
+    if (op->lpszProgressTitle) call.title = from_wide(op->lpszProgressTitle);
+    EXPECT_EQ(op->fAnyOperationsAborted, 0) << "the record must enter the shell cleared";
+    st->shells.push_back(call);
+    std::string ev = std::string("shell ") + function_name(op->wFunc) + " " +
+                     utf8(first_entry(call.from));
+    if (!call.to_null) ev += " -> " + utf8(first_entry(call.to));
+    st->events.push_back(ev);
+    if (fault) return st->plan.fault_result;
+    auto it = st->plan.shell_answers.find(st->shell_count);
+    if (it != st->plan.shell_answers.end()) {
+        op->fAnyOperationsAborted = it->second.aborted ? 1 : 0;
+        return it->second.result;
+    }
+    return st->wrapped ? st->wrapped->SHFileOperationW(op) : 0;
+}
+
+BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {
+    const bool fault = faulted();
+    const std::u16string p = from_wide(path);
+    st->events.push_back("empty? " + utf8(p));
+    if (fault) return 0;
+    auto it = st->plan.empty_folders.find(p);
+    if (it != st->plan.empty_folders.end()) return it->second;
+    return st->wrapped ? st->wrapped->PathIsDirectoryEmptyW(path) : 0;
+}
+
+DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
+    const bool fault = faulted();
+    const std::u16string p = from_wide(path);
+    st->events.push_back("attrs " + utf8(p));
+    if (fault) return INVALID_FILE_ATTRIBUTES;
+    auto it = st->plan.attributes.find(p);
+    if (it != st->plan.attributes.end()) return it->second;
+    return st->wrapped ? st->wrapped->GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {
+    const bool fault = faulted();
+    st->events.push_back("alpha " + hex(static_cast<unsigned>(ch)));
+    if (fault) return 0;
+    if (st->wrapped) return st->wrapped->IsCharAlphaW(ch);
+    return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
+}
+
+const platform_api recording_table = {
+    rec_MessageBoxW,       rec_SHGetKnownFolderPath, rec_CoTaskMemFree,
+    rec_SHFileOperationW,  rec_PathIsDirectoryEmptyW, rec_GetFileAttributesW,
+    rec_IsCharAlphaW,
+};
+
+}  // namespace
+
+std::string utf8(const std::u16string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::uint32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+void install(const platform_api* wrapped) {
+    uninstall();
+    st = new state;
+    st->wrapped = wrapped;
+    st->previous = &os();
+    st->out.prefix = "out: ";
+    st->err.prefix = "err: ";
+    st->out.sink = &st->events;
+    st->err.sink = &st->events;
+    st->old_out = std::cout.rdbuf(&st->out);
+    st->old_err = std::cerr.rdbuf(&st->err);
+    std::cout.clear();
+    std::cerr.clear();
+    use_platform(&recording_table);
+}
+
+void uninstall() {
+    if (!st) return;
+    std::cout.rdbuf(st->old_out);
+    std::cerr.rdbuf(st->old_err);
+    use_platform(st->previous);
+    for (void* b : st->our_buffers) delete[] static_cast<char16_t*>(b);
+    delete st;
+    st = nullptr;
+}
+
+script& the_script() { return st->plan; }
+const std::vector<std::string>& events() { return st->events; }
+std::vector<std::string> events_without(const std::set<std::string>& kinds) {
+    std::vector<std::string> kept;
+    for (const std::string& e : st->events) {
+        const std::string kind = e.substr(0, e.find(' '));
+        if (!kinds.count(kind)) kept.push_back(e);
+    }
+    return kept;
+}
+const std::vector<box_call>& boxes() { return st->boxes; }
+const std::vector<shell_call>& shell_calls() { return st->shells; }
+const std::string& out_bytes() { return st->out.bytes; }
+const std::string& err_bytes() { return st->err.bytes; }
+int call_count() { return st->calls; }
+int buffers_outstanding() {
+    return static_cast<int>(st->our_buffers.size() + st->wrapped_buffers.size());
+}
+
+}  // namespace rec

@@ -1,0 +1,116 @@
+// The recording test table: it stands in the seam, records every platform call in one ordered
+// event list (together with the diagnostic lines the run writes), answers message boxes from a
+// script, gives scripted answers to queries and shell calls, and injects faults. Whatever is not
+// scripted goes to the wrapped table (a real backend), or gets a "nothing there" answer when no
+// table is wrapped.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win32_api.h"
+
+namespace rec {
+
+// A UTF-8 rendering of UTF-16 text for readable events and failure messages.
+std::string utf8(const std::u16string& s);
+
+struct box_call {
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+    bool owner_null = true;
+};
+
+struct shell_call {
+    UINT wFunc = 0;
+    std::u16string from;  // the raw pFrom buffer up to and including the NUL that ends the list
+    std::u16string to;    // the same for pTo; empty when pTo was null
+    bool to_null = true;
+    FILEOP_FLAGS fFlags = 0;
+    bool owner_null = true;
+    bool mappings_null = true;
+    bool title_null = true;
+    std::u16string title;
+};
+
+struct known_folder_answer {
+    HRESULT result = S_OK;
+    std::u16string path;  // what the platform hands back on success
+};
+
+struct shell_answer {
+    int result = 0;
+    bool aborted = false;
+};
+
+struct script {
+    // Answers for the boxes, in the order they are shown. A box past the end fails the test.
+    std::deque<int> box_answers;
+
+    // Known folders by name ("FOLDERID_Documents" ...). An unlisted folder goes to the wrapped
+    // table, or fails with E_FAIL when none is wrapped.
+    std::map<std::string, known_folder_answer> folders;
+
+    // Attribute answers by the exact path queried. Unlisted: wrapped table, else
+    // INVALID_FILE_ATTRIBUTES.
+    std::map<std::u16string, DWORD> attributes;
+
+    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else FALSE.
+    std::map<std::u16string, BOOL> empty_folders;
+
+    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else 0.
+    std::map<int, shell_answer> shell_answers;
+
+    // Faults by the 1-based number of the platform call in the whole run (every function
+    // counts). From `fail_from_call` on, every call fails. A failing query returns its failure
+    // value (INVALID_FILE_ATTRIBUTES, FALSE, E_FAIL, box 0); a failing shell call returns
+    // `fault_result` with no abort, and never reaches the wrapped table.
+    std::set<int> fail_calls;
+    int fail_from_call = 0;
+    int fault_result = 0x75;
+};
+
+// Installs the recording table with a fresh script and an empty record. `wrapped` may be null.
+// Also captures std::cout and std::cerr, so every diagnostic line lands in the event list.
+void install(const platform_api* wrapped = nullptr);
+// Restores the previous table and the streams.
+void uninstall();
+
+script& the_script();
+
+// Every call and line in order, one string each:
+//   box <type hex> <caption> | <text>          MessageBoxW
+//   folder <name> <flags hex>                  SHGetKnownFolderPath
+//   free                                       CoTaskMemFree of a non-null buffer
+//   attrs <path>                               GetFileAttributesW
+//   empty? <path>                              PathIsDirectoryEmptyW
+//   alpha <code unit hex>                      IsCharAlphaW
+//   shell <FO_DELETE|FO_MOVE|...> <from> [-> <to>]   SHFileOperationW
+//   out: <line>    err: <line>                 a diagnostic line (bytes as written)
+const std::vector<std::string>& events();
+// The events without the ones whose kind is listed (for example {"alpha", "free"}).
+std::vector<std::string> events_without(const std::set<std::string>& kinds);
+const std::vector<box_call>& boxes();
+const std::vector<shell_call>& shell_calls();
+// Diagnostic bytes written so far on each stream (newlines included).
+const std::string& out_bytes();
+const std::string& err_bytes();
+// How many platform calls the run made.
+int call_count();
+// Frees made against buffers that SHGetKnownFolderPath handed out, and buffers never freed.
+int buffers_outstanding();
+
+// RAII: install on construction, uninstall on destruction.
+struct scope {
+    explicit scope(const platform_api* wrapped = nullptr) { install(wrapped); }
+    ~scope() { uninstall(); }
+    scope(const scope&) = delete;
+    scope& operator=(const scope&) = delete;
+};
+
+}  // namespace rec
