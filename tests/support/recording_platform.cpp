@@ -174,12 +174,16 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     if (!call.to_null) ev += " -> " + utf8(first_entry(call.to));
     st->events.push_back(ev);
     if (fault) return st->plan.fault_result;
+    int result = 0;
     auto it = st->plan.shell_answers.find(st->shell_count);
     if (it != st->plan.shell_answers.end()) {
         op->fAnyOperationsAborted = it->second.aborted ? 1 : 0;
-        return it->second.result;
+        result = it->second.result;
+    } else if (st->wrapped) {
+        result = st->wrapped->SHFileOperationW(op);
     }
-    return st->wrapped ? st->wrapped->SHFileOperationW(op) : 0;
+    if (st->plan.after_shell) st->plan.after_shell(call);
+    return result;
 }
 
 BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -73,6 +74,10 @@ struct script {
     std::set<int> fail_calls;
     int fail_from_call = 0;
     int fault_result = 0x75;
+
+    // Called after each recorded shell call (not a faulted one), before it returns: lets a test
+    // show the call's effect on the scripted answers, such as a folder that is now empty.
+    std::function<void(const shell_call&)> after_shell;
 };
 
 // Installs the recording table with a fresh script and an empty record. `wrapped` may be null.
