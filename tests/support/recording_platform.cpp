@@ -181,6 +181,9 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
         result = it->second.result;
     } else if (st->wrapped) {
         result = st->wrapped->SHFileOperationW(op);
+    } else {
+        op->fAnyOperationsAborted = st->plan.other_shell_answer.aborted ? 1 : 0;
+        result = st->plan.other_shell_answer.result;
     }
     if (st->plan.after_shell) st->plan.after_shell(call);
     return result;

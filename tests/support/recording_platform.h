@@ -64,8 +64,10 @@ struct script {
     // Emptiness answers by the exact path tested. Unlisted: wrapped table, else FALSE.
     std::map<std::u16string, BOOL> empty_folders;
 
-    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else 0.
+    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else
+    // `other_shell_answer`.
     std::map<int, shell_answer> shell_answers;
+    shell_answer other_shell_answer;
 
     // Faults by the 1-based number of the platform call in the whole run (every function
     // counts). From `fail_from_call` on, every call fails. A failing query returns its failure
