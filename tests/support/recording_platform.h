@@ -58,11 +58,13 @@ struct script {
     std::map<std::string, known_folder_answer> folders;
 
     // Attribute answers by the exact path queried. Unlisted: wrapped table, else
-    // INVALID_FILE_ATTRIBUTES.
+    // `other_attributes`.
     std::map<std::u16string, DWORD> attributes;
+    DWORD other_attributes = INVALID_FILE_ATTRIBUTES;
 
-    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else FALSE.
+    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else `other_empty`.
     std::map<std::u16string, BOOL> empty_folders;
+    BOOL other_empty = 0;
 
     // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else
     // `other_shell_answer`.
