@@ -181,6 +181,9 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
         result = it->second.result;
     } else if (st->wrapped) {
         result = st->wrapped->SHFileOperationW(op);
+    } else {
+        op->fAnyOperationsAborted = st->plan.other_shell_answer.aborted ? 1 : 0;
+        result = st->plan.other_shell_answer.result;
     }
     if (st->plan.after_shell) st->plan.after_shell(call);
     return result;
@@ -193,7 +196,7 @@ BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {
     if (fault) return 0;
     auto it = st->plan.empty_folders.find(p);
     if (it != st->plan.empty_folders.end()) return it->second;
-    return st->wrapped ? st->wrapped->PathIsDirectoryEmptyW(path) : 0;
+    return st->wrapped ? st->wrapped->PathIsDirectoryEmptyW(path) : st->plan.other_empty;
 }
 
 DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
@@ -203,7 +206,7 @@ DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
     if (fault) return INVALID_FILE_ATTRIBUTES;
     auto it = st->plan.attributes.find(p);
     if (it != st->plan.attributes.end()) return it->second;
-    return st->wrapped ? st->wrapped->GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    return st->wrapped ? st->wrapped->GetFileAttributesW(path) : st->plan.other_attributes;
 }
 
 BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {

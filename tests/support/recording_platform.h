@@ -58,14 +58,18 @@ struct script {
     std::map<std::string, known_folder_answer> folders;
 
     // Attribute answers by the exact path queried. Unlisted: wrapped table, else
-    // INVALID_FILE_ATTRIBUTES.
+    // `other_attributes`.
     std::map<std::u16string, DWORD> attributes;
+    DWORD other_attributes = INVALID_FILE_ATTRIBUTES;
 
-    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else FALSE.
+    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else `other_empty`.
     std::map<std::u16string, BOOL> empty_folders;
+    BOOL other_empty = 0;
 
-    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else 0.
+    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else
+    // `other_shell_answer`.
     std::map<int, shell_answer> shell_answers;
+    shell_answer other_shell_answer;
 
     // Faults by the 1-based number of the platform call in the whole run (every function
     // counts). From `fail_from_call` on, every call fails. A failing query returns its failure
