@@ -17,21 +17,25 @@ constexpr HRESULT E_OUTOFMEMORY_ = static_cast<HRESULT>(0x8007000E);
 
 // An environment value that may stand for a folder: set, non-empty and absolute. A relative
 // XDG value is ignored, as the XDG rules ask.
-std::optional<std::string> absolute_env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || v[0] != '/') return std::nullopt;
-    return std::string(v);
-}
-
 std::string without_trailing_slashes(std::string s) {
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
+std::optional<std::string> absolute_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || v[0] != '/') return std::nullopt;
+    return without_trailing_slashes(v);
+}
+
+std::string below(const std::string& folder, std::string_view rest) {
+    return folder == "/" ? "/" + std::string(rest) : folder + "/" + std::string(rest);
+}
+
 // ${NAME:-$HOME/fallback}; nothing when neither serves.
 std::optional<std::string> xdg_folder(const char* name, const char* below_home) {
     if (auto v = absolute_env(name)) return v;
-    if (auto home = absolute_env("HOME")) return *home + "/" + below_home;
+    if (auto home = absolute_env("HOME")) return below(*home, below_home);
     return std::nullopt;
 }
 
@@ -96,7 +100,8 @@ dirs_answer documents_from_user_dirs(const std::string& text, std::string& folde
                 answer = dirs_answer::unusable;
                 continue;
             }
-            folder = *home + value.substr(home_var.size());
+            folder = *home == "/" && value.size() > home_var.size() ? value.substr(home_var.size())
+                                                                 : *home + value.substr(home_var.size());
             answer = dirs_answer::folder;
         } else if (!value.empty() && value.front() == '/') {
             folder = value;
@@ -110,7 +115,7 @@ dirs_answer documents_from_user_dirs(const std::string& text, std::string& folde
 
 std::optional<std::string> documents_folder() {
     if (const auto config = xdg_folder("XDG_CONFIG_HOME", ".config")) {
-        if (const auto text = read_small_file(*config + "/user-dirs.dirs")) {
+        if (const auto text = read_small_file(below(*config, "user-dirs.dirs"))) {
             std::string folder;
             switch (documents_from_user_dirs(*text, folder)) {
                 case dirs_answer::folder: return folder;
@@ -119,7 +124,7 @@ std::optional<std::string> documents_folder() {
             }
         }
     }
-    if (auto home = absolute_env("HOME")) return *home + "/Documents";
+    if (auto home = absolute_env("HOME")) return below(*home, "Documents");
     return std::nullopt;
 }
 

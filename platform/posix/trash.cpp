@@ -59,17 +59,24 @@ bool ensure_info_and_files(const std::string& trash, uid_t uid) {
     return true;
 }
 
-std::optional<trash_dir> home_trash_for(const std::string& trash, dev_t device, uid_t uid) {
-    struct stat st {};
-    const std::string files = trash + "/files";
-    if (sys_stat(files.c_str(), &st) != 0) {
-        if (!make_folder_chain(trash, 0700)) return std::nullopt;
-    } else if (st.st_dev != device) {
-        return std::nullopt;
+// The device the home trash lives on (or will, once made): that of its nearest existing folder.
+std::optional<dev_t> home_trash_device(const std::string& trash) {
+    std::string p = trash;
+    for (;;) {
+        struct stat st {};
+        if (sys_stat(p.c_str(), &st) == 0) return st.st_dev;
+        if ((errno != ENOENT && errno != ENOTDIR) || p == "/") return std::nullopt;
+        p = parent_of(p);
     }
-    if (!owned_folder(trash, uid) || !ensure_info_and_files(trash, uid)) return std::nullopt;
-    if (sys_stat(files.c_str(), &st) != 0 || st.st_dev != device) return std::nullopt;
-    return trash_dir{trash, ""};
+}
+
+// The home trash, made as needed; 0 or an errno.
+int open_home_trash(const std::string& trash, dev_t device, uid_t uid) {
+    if (!make_folder_chain(trash, 0700)) return errno;
+    if (!owned_folder(trash, uid) || !ensure_info_and_files(trash, uid)) return errno ? errno : EACCES;
+    struct stat st {};
+    if (sys_stat((trash + "/files").c_str(), &st) != 0) return errno;
+    return st.st_dev == device ? 0 : EXDEV;
 }
 
 // The mount point holding `folder` (a resolved folder on `device`).
@@ -258,8 +265,14 @@ int trash_item(std::string_view native) {
     }
 
     std::optional<trash_dir> trash;
-    if (home_trash) trash = home_trash_for(*home_trash, device, uid);
-    if (!trash) {
+    // An item on the home trash's file system goes there or nowhere: a failing home trash must
+    // not scatter the user's items into the mount's top folder.
+    const std::optional<dev_t> home_device = home_trash ? home_trash_device(*home_trash) : std::nullopt;
+    if (home_trash && !home_device) return errno ? errno : EACCES;
+    if (home_device && *home_device == device) {
+        if (const int error = open_home_trash(*home_trash, device, uid)) return error;
+        trash = trash_dir{*home_trash, ""};
+    } else {
         const std::string top = topdir_of(real_parent, device);
         const std::string uid_text = std::to_string(uid);
         if (touches(real_item, join(top, ".Trash")) || touches(real_item, join(top, ".Trash-" + uid_text)))
