@@ -87,7 +87,7 @@ std::vector<std::string> listing(const fs::path& top) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(top))) return out;
     for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string rel = fs::relative(it->path(), top).string();
+        std::string rel = it->path().lexically_relative(top).string();
         if (it->is_symlink()) {
             rel += " -> " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
