@@ -129,6 +129,7 @@ class plan_scenario : public ::testing::TestWithParam<scenario_case> {};
 
 TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
     const scenario_case& c = GetParam();
+    if (c.differs_under_wine && running_under_wine()) GTEST_SKIP() << c.differs_under_wine;
     const fs::path scratch = make_scratch();
     const fs::path user = scratch / from_utf8(c.user_folder);
     for (const char* f : {"Documents", "LocalAppData", "ProgramFilesX86"}) fs::create_directories(user / f);
@@ -167,7 +168,9 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
         for (const std::string_view l : expect.err_lines) want_err.push_back(expanded(l, user));
         EXPECT_EQ(split_lines(out), want_out);
         if (!c.user_folder_shown.empty() && !expect.out_lines.empty()) {
-            EXPECT_NE(out.find("/" + std::string(c.user_folder_shown) + "/Documents\\"), std::string::npos) << out;
+            const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+            EXPECT_NE(out.find(separator + std::string(c.user_folder_shown) + separator + "Documents\\"), std::string::npos)
+                << out;
         }
         EXPECT_EQ(split_lines(err), want_err);
 

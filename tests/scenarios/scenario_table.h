@@ -53,6 +53,9 @@ struct scenario_case {
     std::vector<run_expect> runs;  // a second run starts from what the first left
     tree final_tree;
     tree trash;  // the original paths of what went to the trash, in any order
+    // Set where Wine 8's shell is known to act otherwise than Windows (see the design notes); a
+    // run under Wine skips the case and prints this reason. Every other case runs everywhere.
+    const char* differs_under_wine = nullptr;
 };
 
 const std::vector<scenario_case>& scenario_cases();

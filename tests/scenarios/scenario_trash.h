@@ -15,3 +15,6 @@ void isolate_trash(const std::filesystem::path& scratch);
 // matching trashed item is reported as "unpaired: <path>".
 std::vector<std::string> trashed_items(const std::filesystem::path& scratch,
                                        const std::filesystem::path& user_folder);
+
+// True where the shell under test is Wine's, whose known differences some cases avoid.
+bool running_under_wine();

@@ -56,3 +56,5 @@ std::vector<std::string> trashed_items(const fs::path& scratch, const fs::path& 
     }
     return items;
 }
+
+bool running_under_wine() { return false; }
