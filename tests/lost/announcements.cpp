@@ -116,7 +116,7 @@ std::vector<std::string> check_announcements(const sandbox& sb, const world& bef
             if (clean) problems.push_back("announced, but not in the trash: " + a.line);
             continue;
         }
-        const std::string item = sb.trash + "/files/" + names.back();
+        const std::string& item = names.back();
         const entry& e = after.items.count(item) ? after.items.at(item) : entry{};
         if (a.kind == action_kind::recycle_file && e.kind == entry_kind::folder)
             problems.push_back("announced as a file, trashed a folder: " + a.line);

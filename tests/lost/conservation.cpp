@@ -1,5 +1,6 @@
 #include "tests/lost/conservation.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -49,13 +50,25 @@ std::vector<move_rule> plan_moves(const plan_bases& bases) {
     return moves;
 }
 
-world observe(const sandbox& sb) { return {snapshot(sb.root), read_trash(sb.trash)}; }
+world observe(const sandbox& sb) {
+    world w{snapshot(sb.root), read_trash(sb.trash), {sb.trash}};
+    for (const auto& [folder, topdir] : sb.other_trashes) {
+        const std::map<std::string, trash_entry> more = read_trash(folder, topdir);
+        w.trash.insert(more.begin(), more.end());
+        w.trash_folders.push_back(folder);
+    }
+    return w;
+}
 
 conservation_result check_conservation(const sandbox& sb, const world& before, const world& after,
-                                       const std::vector<move_rule>& moves, bool clean) {
+                                       const std::vector<move_rule>& moves, bool clean, bool after_kill) {
     conservation_result r;
-    const std::string& T = sb.trash;
     const plan_bases bases = sb.bases();
+    auto in_trash = [&](const std::string& p) {
+        for (const std::string& T : after.trash_folders)
+            if (is_at_or_below(p, T)) return true;
+        return false;
+    };
 
     // The trash: pairs, info files, and what was there before.
     for (const auto& [name, e] : after.trash) {
@@ -63,16 +76,18 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
         const bool is_new = old == before.trash.end();
         if (is_new) r.new_trash_entries.push_back(name);
         if (e.has_item && !e.has_info && (is_new || old->second.has_info))
-            r.problems.push_back("in the trash without its info file: files/" + name);
+            r.problems.push_back("in the trash without its info file: " + name);
         if (!is_new) {
             if (old->second.has_info && old->second.info_text != e.info_text)
                 r.problems.push_back("an info file that was in the trash before changed: " + name);
             continue;
         }
-        if (e.has_info) {
+        if (e.has_info && e.has_item) {
             const std::string fault = info_file_fault(e);
-            if (!fault.empty()) r.problems.push_back("info file " + name + ".trashinfo: " + fault);
+            if (!fault.empty()) r.problems.push_back("info file of " + name + ": " + fault);
         }
+        // An info file whose item never arrived (a fault between reserving it and the rename,
+        // with its removal failing too) restores nothing; it is tolerated, whatever it holds.
         if (e.has_info && !e.has_item) {
             r.info_without_item.push_back(name);
             if (clean) r.problems.push_back("an info file whose item never arrived: " + name);
@@ -84,7 +99,7 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
     // Which items of before have a look-alike: those may match in more than one place.
     std::map<identity, int> copies;
     for (const auto& [p, e] : before.items)
-        if (!is_at_or_below(p, T) && e.kind != entry_kind::folder) ++copies[identity_of(e)];
+        if (!in_trash(p) && e.kind != entry_kind::folder) ++copies[identity_of(e)];
 
     // Where each kind of content is now, to tell a lost item from one moved where no move of
     // the plan goes.
@@ -96,7 +111,7 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
     const std::vector<std::string> changeable = changeable_paths(bases);
     const std::vector<std::string> removable = removable_when_empty(bases);
     for (const auto& [p, e] : before.items) {
-        if (is_at_or_below(p, T)) {
+        if (in_trash(p)) {
             const auto now = after.items.find(p);
             if (now == after.items.end() || !same_item(now->second, e))
                 r.problems.push_back("something that was in the trash before changed: " + p);
@@ -122,8 +137,7 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
             for (const auto& [name, t] : after.trash) {
                 if (!t.has_item || t.original.empty() || before.trash.count(name)) continue;
                 if (!is_at_or_below(from, t.original)) continue;
-                candidates.push_back({placement_kind::trashed,
-                                      with_rel(T + "/files/" + name, relative_to(from, t.original)),
+                candidates.push_back({placement_kind::trashed, with_rel(name, relative_to(from, t.original)),
                                       name, t.original});
             }
         }
@@ -144,7 +158,13 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
                 r.problems.push_back("moved where no move of the plan goes: " + p + " ->" + elsewhere);
             continue;
         }
-        if (found.size() > 1 && e.kind != entry_kind::folder && copies[identity_of(e)] == 1) {
+        // After a kill in a copy across file systems the source may still be whole beside its
+        // copy (and a later run may send one of the two to the trash on a clash).
+        const bool copied_not_removed =
+            after_kill && found.size() > 1 &&
+            std::any_of(found.begin(), found.end(), [](const placement& f) { return f.kind == placement_kind::moved; });
+        if (copied_not_removed) ++r.duplicates;
+        if (found.size() > 1 && !copied_not_removed && e.kind != entry_kind::folder && copies[identity_of(e)] == 1) {
             std::string places;
             for (const placement& f : found) places += " " + f.at;
             r.problems.push_back("in more than one place: " + p + " ->" + places);
@@ -173,9 +193,11 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
 
     // Nothing new outside the trash but what arrived by a move and the folders a move made.
     for (const auto& [q, a] : after.items) {
-        if (is_at_or_below(q, T)) {
-            const bool bookkeeping = q == T || q == T + "/files" || q == T + "/info" ||
-                                     is_at_or_below(q, T + "/info") || q == T + "/directorysizes";
+        if (in_trash(q)) {
+            bool bookkeeping = false;
+            for (const std::string& T : after.trash_folders)
+                bookkeeping = bookkeeping || q == T || q == T + "/files" || q == T + "/info" ||
+                              is_at_or_below(q, T + "/info") || q == T + "/directorysizes";
             if (bookkeeping || before.items.count(q) || arrived.count(q)) continue;
             r.problems.push_back("in the trash, but not from before: " + q + " (" + describe(a) + ")");
             continue;
@@ -192,6 +214,15 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
             }
         }
         if (made_by_move) continue;
+        if (after_kill && old == before.items.end() && name_of(q).rfind(".tivalde-partial-", 0) == 0) {
+            bool in_target = false;
+            for (const move_rule& m : moves)
+                in_target = in_target || parent_of(q) == (m.contents ? m.target : parent_of(m.target));
+            if (in_target) {
+                ++r.partial_copies;
+                continue;
+            }
+        }
         if (old == before.items.end())
             r.problems.push_back("appeared: " + q + " (" + describe(a) + ")");
         else

@@ -26,7 +26,8 @@ std::vector<move_rule> plan_moves(const plan_bases& bases);
 
 struct world {
     tree items;  // the whole sandbox
-    std::map<std::string, trash_entry> trash;
+    std::map<std::string, trash_entry> trash;  // every watched trash, keyed by the item's path
+    std::vector<std::string> trash_folders;
 };
 
 world observe(const sandbox& sb);
@@ -36,7 +37,7 @@ enum class placement_kind { in_place, moved, trashed };
 struct placement {
     placement_kind kind = placement_kind::in_place;
     std::string at;          // where the item is now
-    std::string trash_name;  // for trashed items: the entry's name in files/
+    std::string trash_name;  // for trashed items: the entry (its files/ path)
     std::string trashed_as;  // for trashed items: the Path the info file names
 };
 
@@ -47,11 +48,17 @@ struct conservation_result {
     // with the same target), which cannot be told apart on disk.
     std::map<std::string, std::vector<placement>> alternatives;
     std::vector<std::string> info_without_item;   // new info files whose item never arrived
-    std::vector<std::string> new_trash_entries;   // names in files/ or info/ that are new
+    std::vector<std::string> new_trash_entries;   // entries (files/ paths) that are new
+    int partial_copies = 0;  // tolerated after a kill: a copy left half made in a target folder
+    int duplicates = 0;      // tolerated after a kill: a file whole at its target and its source
 };
 
 // `clean`: nothing was injected, so an info file without its item is a fault too.
+// `after_kill`: the process died in a move across file systems, which copies, renames the copy
+// into place and only then removes the source: a half-made copy under the layer's temporary
+// name, or a file both at its target and still at its source, loses nothing and is tolerated.
 conservation_result check_conservation(const sandbox& sb, const world& before, const world& after,
-                                       const std::vector<move_rule>& moves, bool clean);
+                                       const std::vector<move_rule>& moves, bool clean,
+                                       bool after_kill = false);
 
 }  // namespace lost

@@ -1,5 +1,7 @@
 #include "tests/lost/lost_harness.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,6 +67,12 @@ long env_number(const char* name, long fallback) {
 
 bool running_as_root() { return ::geteuid() == 0; }
 
+bool private_mounts() {
+    static const bool made = running_as_root() && ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return made;
+}
+
 std::uint64_t base_seed() {
     const char* v = std::getenv("TIVALDE_LOST_SEED");
     if (v && *v) return std::strtoull(v, nullptr, 10);
@@ -82,6 +90,14 @@ prepared prepare(const run_choice& c) {
     }
     p.refusal = check_known_folders(p.sb);
     if (!p.refusal.empty()) return p;
+    if (c.second_file_system) {
+        const std::string at[] = {"", p.sb.documents + "/Tivalde/Sound Banks", p.sb.local_app_data + "/Kelvor/Tivalde",
+                                  p.sb.documents + "/Tivalde Beta/Summit"};
+        if (!mount_second_file_system(p.sb, at[c.second_file_system], c.unprivileged ? 65534 : ::geteuid())) {
+            p.refusal = "cannot mount a second file system";
+            return p;
+        }
+    }
     p.counts = build_profile(p.sb, world_rng, c.rich);
     if (c.unprivileged) give_sandbox_to(p.sb, 65534, 65534);
 
@@ -119,10 +135,36 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
     return j;
 }
 
+judged run_repair(const prepared& p, const run_setup& setup, const world& first_after) {
+    judged j;
+    j.run = run_program(p.sb, setup);
+    j.after = observe(p.sb);
+    if (!j.run.exited) j.problems.push_back("the repair run did not end normally");
+    const conservation_result own = check_conservation(p.sb, first_after, j.after, plan_moves(p.sb.bases()), true);
+    for (const std::string& problem : own.problems) j.problems.push_back("on its own: " + problem);
+    if (j.run.exited) {
+        for (const std::string& problem :
+             check_announcements(p.sb, first_after, j.after, own, j.run, !setup.unprivileged))
+            j.problems.push_back("on its own: " + problem);
+    }
+    j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false);
+    for (const std::string& problem : j.kept.problems) j.problems.push_back("over both runs: " + problem);
+    return j;
+}
+
+std::set<std::string> displaced(const conservation_result& kept, const sandbox& sb) {
+    std::set<std::string> out;
+    for (const auto& [path, where] : kept.placements)
+        if (where.kind != placement_kind::in_place) out.insert(relative_to(path, sb.root));
+    return out;
+}
+
 std::string report(const run_choice& c, const prepared& p, const std::string& what,
                    const std::vector<std::string>& problems) {
     std::string text = what + "\n  seed " + std::to_string(c.seed) + (c.rich ? ", rich" : "") +
-                       (c.unprivileged ? ", as uid 65534" : "") + "; " + p.sb.how +
+                       (c.unprivileged ? ", as uid 65534" : "") +
+                       (c.second_file_system ? ", second file system " + std::to_string(c.second_file_system) : "") +
+                       "; " + p.sb.how +
                        "\n  run it alone: TIVALDE_LOST_SEED=" + std::to_string(c.seed) +
                        " TIVALDE_LOST_RUNS=1 (sandbox " + p.sb.root + ")\n";
     std::size_t shown = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,14 @@ struct run_choice {
     bool unprivileged = false;
     answering answers = answering::random;
     char clash_answer = 0;  // 'y', 'n' or 'c' for every clash; 0: at random
+    // A plan folder on a second file system (a tmpfs; root only, in a private mount namespace):
+    // 0 none, 1 the merge target "Tivalde/Sound Banks", 2 "Kelvor/Tivalde", 3 "Tivalde Beta/Summit".
+    int second_file_system = 0;
 };
+
+// Makes this process's mounts private, so that the runs may mount second file systems that no
+// one else sees. False when that is not possible (not root).
+bool private_mounts();
 
 struct prepared {
     sandbox sb;
@@ -47,6 +55,15 @@ struct judged {
 // Runs the program on the prepared world with `setup` and judges what it left, against
 // `before` (the world before the first of a series of runs).
 judged run_and_judge(const prepared& p, const run_setup& setup, const world& before, bool clean);
+
+// The run after a faulted one, without faults: judged on its own against what the first run
+// left (its lines, its changes, nothing lost), and with the first against the world before both
+// (nothing lost over the two; `kept` holds this verdict).
+judged run_repair(const prepared& p, const run_setup& setup, const world& first_after);
+
+// The items of before that a run moved or trashed, relative to the sandbox (the same seed builds
+// the same world in another sandbox).
+std::set<std::string> displaced(const conservation_result& kept, const sandbox& sb);
 
 // The environment variable as a number, or `fallback`.
 long env_number(const char* name, long fallback);

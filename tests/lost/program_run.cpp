@@ -68,7 +68,28 @@ void write_all_to(int fd, const std::string& bytes) {
     posix::set_terminal_path_for_tests(tty.c_str());
     child_fault = setup.fault;
     posix::set_syscall_gate(count_and_fault);
+    if (setup.no_disk_sync) posix::syscalls().fsync = [](int) { return 0; };
 
+    std::string report_bytes;
+    if (setup.operation) {
+        const std::u16string from = setup.operation->from + std::u16string(2, u'\0');
+        const std::u16string to = setup.operation->to + std::u16string(2, u'\0');
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = setup.operation->function;
+        op.pFrom = wide(from);
+        op.pTo = setup.operation->to.empty() ? nullptr : wide(to);
+        op.fFlags = setup.operation->flags;
+        const std::u16string title = u"Moving contents";
+        op.lpszProgressTitle = op.wFunc == FO_MOVE ? wide(title) : nullptr;
+        child_layer_calls = 0;
+        const int result = native_platform().SHFileOperationW(&op);
+        posix::reset_syscall_faults();
+        put(report_bytes, static_cast<std::uint32_t>(result));
+        put(report_bytes, static_cast<std::uint32_t>(op.fAnyOperationsAborted != 0));
+        put(report_bytes, static_cast<std::uint32_t>(child_layer_calls));
+        write_all_to(report, report_bytes);
+        ::_exit(0);
+    }
     rec::install(&native_platform());
     rec::script& s = rec::the_script();
     s.box_answers = setup.box_answers;
@@ -78,7 +99,6 @@ void write_all_to(int fd, const std::string& bytes) {
     const int code = run_session();
     posix::reset_syscall_faults();
 
-    std::string report_bytes;
     put(report_bytes, static_cast<std::uint32_t>(code));
     put(report_bytes, rec::out_bytes());
     put(report_bytes, rec::err_bytes());
@@ -121,6 +141,13 @@ struct reader {
         return s;
     }
 };
+
+void decode_operation(const std::string& bytes, run_record& r) {
+    reader in{bytes};
+    r.shell_result = static_cast<int>(in.u32());
+    r.shell_aborted = in.u32() != 0;
+    r.layer_calls = in.u32();
+}
 
 void decode(const std::string& bytes, run_record& r) {
     reader in{bytes};
@@ -207,7 +234,10 @@ run_record run_program(const sandbox& sb, const run_setup& setup) {
     if (WIFEXITED(status)) {
         r.exited = !r.hung;
         r.exit_code = WEXITSTATUS(status);
-        decode(report, r);
+        if (setup.operation)
+            decode_operation(report, r);
+        else
+            decode(report, r);
     } else if (WIFSIGNALED(status)) {
         r.signal = WTERMSIG(status);
     }

@@ -22,13 +22,25 @@ struct syscall_fault {
     bool only_renames = false;  // count and fail only renameat2/renameat calls
 };
 
+// One shell operation, run alone in place of the whole program (for the kill sweeps).
+struct shell_job {
+    unsigned function = 0;  // FO_DELETE or FO_MOVE
+    std::u16string from;    // Windows-form paths, as the program forms them
+    std::u16string to;
+    unsigned short flags = 0;
+};
+
 struct run_setup {
+    const shell_job* operation = nullptr;  // run this operation instead of the program
     std::deque<int> box_answers;      // the program's own boxes, answered by the recording table
     std::string terminal_lines;       // typed ahead for the layer's clash boxes ("y\n", "n\n", "c\n")
     std::set<int> fail_calls;         // platform calls of the run to fail, 1-based
     int fail_from_call = 0;
     syscall_fault fault;
     bool unprivileged = false;        // run as uid/gid 65534 (the sandbox must belong to them)
+    // The layer's fsync calls still count and can fail, but do not wait for the disk: sweeps
+    // run thousands of times, and no test here cuts the power.
+    bool no_disk_sync = false;
 };
 
 struct shown_box {
@@ -39,6 +51,8 @@ struct shown_box {
 struct run_record {
     bool exited = false;      // false: killed by a signal (see `signal`) or hung
     int exit_code = -1;
+    int shell_result = -1;    // for an operation: what SHFileOperationW returned
+    bool shell_aborted = false;
     int signal = 0;
     bool hung = false;
     std::string out, err;     // the diagnostic bytes

@@ -21,6 +21,8 @@ run_choice choose(std::uint64_t seed) {
     c.seed = seed;
     c.rich = std::uniform_int_distribution<int>(0, 99)(rng) < 25;
     c.unprivileged = running_as_root() && std::uniform_int_distribution<int>(0, 99)(rng) < 25;
+    if (private_mounts() && std::uniform_int_distribution<int>(0, 99)(rng) < 15)
+        c.second_file_system = std::uniform_int_distribution<int>(1, 3)(rng);
     return c;
 }
 

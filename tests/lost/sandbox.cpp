@@ -1,6 +1,7 @@
 #include "tests/lost/sandbox.h"
 
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,7 +122,16 @@ sandbox make_sandbox(std::mt19937_64& rng) {
     return sb;
 }
 
+bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned uid) {
+    make_folders(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0) return false;
+    sb.mounts.push_back(folder);
+    sb.other_trashes.push_back({folder + "/.Trash-" + std::to_string(uid), folder});
+    return true;
+}
+
 void remove_sandbox(const sandbox& sb) {
+    for (auto it = sb.mounts.rbegin(); it != sb.mounts.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
     const fs::path root = sb.root;
     const fs::path temp = fs::temp_directory_path();
     if (sb.root.empty()) return;

@@ -6,6 +6,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/lost/plan_paths.h"
 
@@ -19,6 +21,10 @@ struct sandbox {
     std::string roaming;         // FOLDERID_RoamingAppData (XDG_CONFIG_HOME)
     std::string program_files;   // handed to the program as FOLDERID_ProgramFilesX86
     std::string trash;           // the home trash, below local_app_data
+    // Top-folder trashes to watch as well (".Trash-<uid>" on a second file system), each with
+    // the mount it serves.
+    std::vector<std::pair<std::string, std::string>> other_trashes;
+    std::vector<std::string> mounts;  // second file systems mounted inside, unmounted on removal
     std::string outside;         // link targets; nothing here may ever change
     std::string cwd;             // the run's current folder; nothing here may change either
     std::string how;             // how the XDG folders were configured, for failure messages
@@ -34,6 +40,11 @@ sandbox make_sandbox(std::mt19937_64& rng);
 // Deletes the sandbox, after checking that it is one this code made below the temporary
 // folder; read-only folders are made writable first.
 void remove_sandbox(const sandbox& sb);
+
+// Mounts a small tmpfs at `folder` (made with its parents), a second file system for moves
+// across file systems and for a top-folder trash; `uid` is whose trash it will hold. Needs root
+// in a private mount namespace; false when it cannot be made.
+bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned uid);
 
 // Changes the owner of everything in the sandbox (for runs as an unprivileged user).
 void give_sandbox_to(const sandbox& sb, unsigned uid, unsigned gid);

@@ -98,6 +98,8 @@ std::vector<std::string> restore_and_compare(const sandbox& sb, const world& bef
     std::vector<std::pair<std::string, std::string>> todo;  // original, name
     for (const std::string& name : kept.new_trash_entries) {
         const trash_entry& e = after.trash.at(name);
+        // The tools list a trash on a tmpfs not at all (GVfs) or only as a mount they know.
+        if (e.folder != sb.trash) continue;
         if (e.has_item && e.has_info && !e.original.empty()) todo.push_back({e.original, name});
     }
     std::sort(todo.begin(), todo.end(),
@@ -124,7 +126,7 @@ std::vector<std::string> restore_and_compare(const sandbox& sb, const world& bef
         if (tool == restore_tool::trash_cli) {
             if (!restore_with_trash_cli(sb, original, log)) problems.push_back("trash-restore: " + log);
         } else {
-            gio_script += "gio trash --restore " + quoted("trash:///" + uri_escaped(name)) + "; ";
+            gio_script += "gio trash --restore " + quoted("trash:///" + uri_escaped(after.trash.at(name).name)) + "; ";
         }
     }
     if (tool == restore_tool::gio && !gio_script.empty()) {
@@ -136,7 +138,7 @@ std::vector<std::string> restore_and_compare(const sandbox& sb, const world& bef
     restored = static_cast<int>(chosen.size());
 
     const tree now = snapshot(sb.root);
-    const std::map<std::string, trash_entry> trash_now = read_trash(sb.trash);
+    const std::map<std::string, trash_entry> trash_now = observe(sb).trash;
     for (const auto& [original, name] : chosen) {
         if (trash_now.count(name))
             problems.push_back("still in the trash after the restore: " + name + " (" + original + ")");

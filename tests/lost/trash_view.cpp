@@ -55,7 +55,10 @@ void parse_info(trash_entry& e) {
         }
     }
     std::string decoded;
-    if (path_seen && percent_decode(e.raw_path, decoded)) e.original = decoded;
+    if (path_seen && percent_decode(e.raw_path, decoded)) {
+        if (!e.topdir.empty() && !decoded.empty() && decoded[0] != '/') decoded = e.topdir + "/" + decoded;
+        e.original = decoded;
+    }
 }
 
 bool date_form(const std::string& d) {
@@ -86,12 +89,19 @@ bool percent_decode(const std::string& in, std::string& out) {
     return true;
 }
 
-std::map<std::string, trash_entry> read_trash(const std::string& trash_folder) {
+std::map<std::string, trash_entry> read_trash(const std::string& trash_folder, const std::string& topdir) {
     std::map<std::string, trash_entry> entries;
-    for (const std::string& name : names_in(trash_folder + "/files")) entries[name].has_item = true;
+    auto at = [&](const std::string& name) -> trash_entry& {
+        trash_entry& e = entries[trash_folder + "/files/" + name];
+        e.folder = trash_folder;
+        e.name = name;
+        e.topdir = topdir;
+        return e;
+    };
+    for (const std::string& name : names_in(trash_folder + "/files")) at(name).has_item = true;
     for (const std::string& file : names_in(trash_folder + "/info")) {
         if (!ends_with(file, info_suffix)) continue;
-        trash_entry& e = entries[file.substr(0, file.size() - (sizeof info_suffix - 1))];
+        trash_entry& e = at(file.substr(0, file.size() - (sizeof info_suffix - 1)));
         e.has_info = true;
         std::ifstream in(trash_folder + "/info/" + file, std::ios::binary);
         std::ostringstream bytes;
@@ -118,7 +128,9 @@ std::string info_file_fault(const trash_entry& e) {
             return std::string("an unencoded byte in Path=: '") + static_cast<char>(c) + "'";
         }
     }
-    if (e.original.empty() || e.original[0] != '/') return "Path= is not absolute";
+    if (e.topdir.empty() && e.raw_path[0] != '/') return "Path= is not absolute in the home trash";
+    if (!e.topdir.empty() && e.raw_path[0] == '/') return "Path= is not relative in a top-folder trash";
+    if (e.original.empty()) return "Path= does not decode";
     const std::string p = e.original + "/";
     if (p.find("/./") != std::string::npos || p.find("/../") != std::string::npos)
         return "Path= has a . or .. component";
