@@ -4,9 +4,9 @@
 // answered No or Cancel. After each: nothing lost, no item in the trash without its info file,
 // and a second run without faults finishes the job, still losing nothing.
 //
-// TIVALDE_LOST_SEED picks the profiles, TIVALDE_LOST_PROFILES how many (default 2), and
-// TIVALDE_LOST_STRIDE the step of the system-call sweep (default: as many steps as keep the
-// sweep to about 400 runs per profile; 1 sweeps every call).
+// TIVALDE_LOST_SEED picks the profiles, TIVALDE_LOST_PROFILES how many (default 2),
+// TIVALDE_LOST_BUDGET how many calls the system-call sweep fails per profile (default 400, in
+// even steps over the run), and TIVALDE_LOST_STRIDE=1 sweeps every call instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace lost {
 namespace {
 
 constexpr int sweep_errors[] = {EXDEV, EACCES, ENOSPC, EROFS, EIO};
-constexpr long system_call_budget = 400;
+constexpr long default_system_call_budget = 400;
 
 struct reference {
     int platform_calls = 0;
@@ -27,6 +27,7 @@ struct reference {
     long renames = 0;
     std::string out;
     std::set<std::string> displaced;
+    int clashes = 0;  // clash boxes the layer drew on its terminal
 };
 
 struct totals {
@@ -80,6 +81,8 @@ reference clean_reference(const run_choice& c) {
     ref.layer_calls = j.run.layer_calls;
     ref.out = lines_of(j, p.sb);
     ref.displaced = displaced(j.kept, p.sb);
+    for (std::size_t at = 0; (at = j.run.terminal.find("already holds a file named", at)) != std::string::npos; ++at)
+        ++ref.clashes;
     // The renames alone, for the sweep that fails only them.
     run_setup count = setup;
     count.fault.only_renames = true;
@@ -166,9 +169,8 @@ void sweep_system_calls(bool onwards, bool only_renames) {
     for (const run_choice& c : profiles()) {
         const reference ref = clean_reference(c);
         const long calls = only_renames ? ref.renames : ref.layer_calls;
-        const long stride = only_renames ? 1
-                                         : env_number("TIVALDE_LOST_STRIDE",
-                                                      std::max(1L, (calls + system_call_budget - 1) / system_call_budget));
+        const long budget = std::max(1L, env_number("TIVALDE_LOST_BUDGET", default_system_call_budget));
+        const long stride = only_renames ? 1 : env_number("TIVALDE_LOST_STRIDE", std::max(1L, (calls + budget - 1) / budget));
         // A phase from the seed, so that successive test commands cover other calls.
         for (long n = 1 + static_cast<long>(c.seed % static_cast<std::uint64_t>(stride)); n <= calls + stride; n += stride) {
             injection f;
@@ -196,10 +198,18 @@ TEST(FaultSweep, EachRenameCrossingFileSystems) { sweep_system_calls(false, true
 TEST(FaultSweep, EveryRenameFromTheNthOnCrossingFileSystems) { sweep_system_calls(true, true); }
 
 // Clashes answered No or Cancel stop the merge there; a later run answered Yes finishes it.
+// The profiles are the first rich ones from the seed on whose merges meet a clash.
 TEST(FaultSweep, ClashesAnsweredNoOrCancel) {
     totals t;
-    for (const run_choice& c : profiles()) {
+    const std::uint64_t first = base_seed();
+    const long wanted = env_number("TIVALDE_LOST_PROFILES", 2);
+    long found = 0, clashes = 0;
+    for (std::uint64_t seed = first; found < wanted && seed < first + 50; ++seed) {
+        const run_choice c = rich_profile(seed, 0);
         const reference ref = clean_reference(c);
+        if (ref.clashes == 0) continue;
+        ++found;
+        clashes += ref.clashes;
         for (const char* answer : {"n\n", "c\n", "\x1b\n"}) {
             injection f;
             for (int i = 0; i < 100; ++i) f.terminal_lines += answer;
@@ -207,7 +217,9 @@ TEST(FaultSweep, ClashesAnsweredNoOrCancel) {
             faulted_then_repaired(c, f, ref, t);
         }
     }
+    EXPECT_EQ(found, wanted) << "too few profiles with a clash from seed " << first;
     print("clash answers", t);
+    std::printf("clash answers: %ld clashes met by the clean runs of the profiles\n", clashes);
 }
 
 }  // namespace

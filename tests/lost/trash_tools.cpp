@@ -117,10 +117,12 @@ std::vector<std::string> restore_and_compare(const sandbox& sb, const world& bef
             std::any_of(original.begin(), original.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
             continue;
         bool parent_pending = false;  // a parent of it is still in the trash and not chosen
-        for (const auto& [o2, n2] : todo)
-            if (o2 != original && is_at_or_below(original, o2) &&
-                std::none_of(chosen.begin(), chosen.end(), [&](const auto& c) { return c.second == n2; }))
+        for (const auto& other : todo) {
+            const std::string& other_name = other.second;
+            if (other.first != original && is_at_or_below(original, other.first) &&
+                std::none_of(chosen.begin(), chosen.end(), [&](const auto& c) { return c.second == other_name; }))
                 parent_pending = true;
+        }
         if (parent_pending) continue;
         chosen.push_back({original, name});
         if (tool == restore_tool::trash_cli) {
