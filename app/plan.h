@@ -22,6 +22,7 @@ enum class step_operation {
     force_delete_sidecars,
     delete_dir_if_empty,
     move_contents_if_non_empty,
+    move_unless_target_exists,
 };
 
 // How a row runs its operation:

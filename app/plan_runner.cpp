@@ -1,0 +1,101 @@
+#include <string>
+
+#include "app/plan.h"
+#include "fileops/compound_ops.h"
+#include "paths/existence.h"
+
+namespace {
+
+// The journal, write-ahead log and shared-memory files of a database, in the order they move
+// ahead of it. A database moved without its hot journal or its log would be corrupt or miss
+// committed data at its new place, and the leftovers would go to the Recycle Bin with the old
+// folder.
+constexpr std::u16string_view database_companions[] = {u"-journal", u"-wal", u"-shm"};
+
+bool gate_open(step_gate gate, const decision_flags& flags) {
+    switch (gate) {
+        case step_gate::always: return true;
+        case step_gate::not_keep_lark_data: return !flags.keep_lark_data;
+        case step_gate::not_keep_summit_data: return !flags.keep_summit_data;
+        case step_gate::move_sound_banks: return flags.move_sound_banks;
+        case step_gate::move_sound_banks_and_keep_neither:
+            return flags.move_sound_banks && !flags.keep_lark_data && !flags.keep_summit_data;
+    }
+    return false;
+}
+
+const std::u16string& base_folder(step_base base, const known_folders& folders) {
+    return base == step_base::Documents ? folders.Documents : folders.LocalAppData;
+}
+
+std::u16string below(const std::u16string& base, std::u16string_view relative) {
+    std::u16string path = base;
+    path += relative;
+    return path;
+}
+
+bool run_operation(step_operation operation, const std::u16string& path,
+                   const std::u16string& target) {
+    switch (operation) {
+        case step_operation::force_delete: return force_delete(path);
+        case step_operation::force_delete_sidecars: return force_delete_sidecars(path);
+        case step_operation::delete_dir_if_empty: return delete_dir_if_empty(path);
+        case step_operation::move_contents_if_non_empty:
+            return move_contents_if_non_empty(path, target);
+        case step_operation::move_unless_target_exists:
+            return move_unless_target_exists(path, target, false);
+    }
+    return false;
+}
+
+// Every member runs, whatever the others returned; true when any reported a change.
+bool run_members(const cleanup_step& step, const std::u16string& base) {
+    bool any_changed = false;
+    for (const std::u16string_view member : step.paths) {
+        if (member.empty()) break;
+        if (run_operation(step.operation, below(base, member), {})) any_changed = true;
+    }
+    return any_changed;
+}
+
+bool run_guarded_move(const cleanup_step& step, const std::u16string& base, bool is_database) {
+    if (file_exists(below(base, step.target))) return false;
+    const std::u16string source = below(base, step.paths[0]);
+    const std::u16string target = below(base, step.target);
+    if (is_database && file_exists(source)) {
+        for (const std::u16string_view suffix : database_companions) {
+            const std::u16string companion = source + std::u16string(suffix);
+            if (file_exists(companion))
+                move_unless_target_exists(companion, target + std::u16string(suffix), false);
+        }
+    }
+    return move_unless_target_exists(source, target, false);
+}
+
+bool run_step(const cleanup_step& step, const std::u16string& base) {
+    switch (step.kind) {
+        case step_kind::single_step:
+            return run_operation(step.operation, below(base, step.paths[0]),
+                                 step.target.empty() ? std::u16string() : below(base, step.target));
+        case step_kind::group: return run_members(step, base);
+        case step_kind::guarded_group:
+            return directory_exists(below(base, step.guard)) && run_members(step, base);
+        case step_kind::guarded_move: return run_guarded_move(step, base, false);
+        case step_kind::guarded_database_move: return run_guarded_move(step, base, true);
+    }
+    return false;
+}
+
+}  // namespace
+
+void run_phase(std::span<const cleanup_step> steps, const decision_flags& flags,
+               const known_folders& folders, summary_set& lines) {
+    for (const cleanup_step& step : steps) {
+        if (!gate_open(step.gate, flags)) continue;
+        // An unresolved base folder leaves the step out entirely: no query, no line, no
+        // action. Its paths would otherwise be relative to whatever the current folder is.
+        const std::u16string& base = base_folder(step.base, folders);
+        if (base.empty()) continue;
+        if (run_step(step, base)) lines.insert(std::u16string(step.summary));
+    }
+}

@@ -1,0 +1,62 @@
+#include "app/session.h"
+
+#include "app/decisions.h"
+#include "app/plan.h"
+#include "app/run_state.h"
+#include "app/summary.h"
+#include "paths/known_folder.h"
+#include "platform/win32_api.h"
+
+namespace {
+
+constexpr char16_t welcome_text[] =
+    u"Welcome to the Tivalde Cleanup Tool.\r\n\r\nYou will be asked a few questions so we can get "
+    u"order into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the Windows "
+    u"Recycle Bin from where you can restore it.\r\nThis tool will never delete samples created by "
+    u"Tivalde, in case you're still using them in projects.";
+
+constexpr UINT welcome_type = MB_OKCANCEL | MB_ICONINFORMATION;  // 0x41
+constexpr UINT summary_type = MB_OK | MB_ICONINFORMATION;        // 0x40
+
+int show_box(const std::u16string& text, UINT type) {
+    const std::u16string caption = box_caption;
+    return os().MessageBoxW(nullptr, wide(text), wide(caption), type);
+}
+
+struct folder_row {
+    const KNOWNFOLDERID& id;
+    const char16_t* name;
+    std::u16string known_folders::*folder;
+};
+
+// Resolved in this order.
+const folder_row folder_rows[] = {
+    {FOLDERID_LocalAppData, u"FOLDERID_LocalAppData", &known_folders::LocalAppData},
+    {FOLDERID_RoamingAppData, u"FOLDERID_RoamingAppData", &known_folders::RoamingAppData},
+    {FOLDERID_Documents, u"FOLDERID_Documents", &known_folders::Documents},
+    {FOLDERID_ProgramFilesX86, u"FOLDERID_ProgramFilesX86", &known_folders::ProgramFilesX86},
+};
+
+}  // namespace
+
+int run_session() {
+    if (show_box(welcome_text, welcome_type) != IDOK) return 1;
+
+    summary_set lines;
+    known_folders folders;
+    for (const folder_row& row : folder_rows)
+        if (!resolve_known_folder(row.id, known_folder_flags, folders.*row.folder, row.name))
+            (folders.*row.folder).clear();
+
+    decision_flags flags;
+    if (decide(folders.ProgramFilesX86, folders.Documents, flags) == decision_outcome::cancelled)
+        return 1;
+
+    run_phase(old_product_data_steps, flags, folders, lines);
+    run_phase(sound_bank_steps, flags, folders, lines);
+    run_phase(beta_leftover_steps, flags, folders, lines);
+    run_phase(empty_folder_sweep_steps, flags, folders, lines);
+
+    show_box(build_summary_text(lines), summary_type);
+    return 0;
+}

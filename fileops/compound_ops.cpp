@@ -1,0 +1,68 @@
+#include "fileops/compound_ops.h"
+
+#include "fileops/shell_ops.h"
+#include "log/echo_nospace.h"
+#include "paths/existence.h"
+#include "paths/path_forms.h"
+#include "platform/win32_api.h"
+
+namespace {
+constexpr char16_t wildcard_all[] = u"\\*.*";
+constexpr const char16_t* sidecar_suffixes[] = {u".db-journal", u".db-shm", u".db-wal", u".bak"};
+
+bool is_directory_empty(const std::u16string& path) {
+    return os().PathIsDirectoryEmptyW(wide(path)) != 0;
+}
+}  // namespace
+
+bool force_delete(const std::u16string& path) {
+    if (directory_exists(path)) {
+        echo_nospace(false) << "Force delete dir: " << path;
+        return recycle_item(path);
+    }
+    if (file_exists(path)) {
+        echo_nospace(false) << "Force delete file: " << path;
+        return recycle_item(path);
+    }
+    return false;
+}
+
+bool force_delete_sidecars(const std::u16string& file_path) {
+    const std::u16string base = strip_extension(file_path);
+    bool any_removed = false;
+    for (const char16_t* suffix : sidecar_suffixes)
+        if (force_delete(base + suffix)) any_removed = true;
+    return any_removed;
+}
+
+bool is_empty_or_missing(const std::u16string& path) {
+    if (!directory_exists(path)) return true;
+    return is_directory_empty(path);
+}
+
+bool delete_dir_if_empty(const std::u16string& path) {
+    if (!directory_exists(path)) return false;
+    if (!is_directory_empty(path)) return false;
+    echo_nospace(false) << "Delete dir, because empty: " << path;
+    return recycle_item(path);
+}
+
+bool move_contents_if_non_empty(const std::u16string& source, const std::u16string& target) {
+    bool moved = false;
+    if (directory_exists(source) && !is_directory_empty(source)) {
+        echo_nospace(false) << "Move, because non-empty: " << source << " -> " << target;
+        moved = move_item(source + wildcard_all, target);
+    }
+    delete_dir_if_empty(source);
+    return moved;
+}
+
+bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
+                               bool overwrite) {
+    if (file_exists(target) && !overwrite) {
+        echo_nospace(false) << "  No move (exists): " << target;
+        return false;
+    }
+    echo_nospace(false) << "Move: " << source << " -> " << target;
+    return move_item(source, target);
+}
