@@ -67,8 +67,8 @@ std::string escaped(const std::string& s) {
 }
 
 // Bytes to standard output as they are, without the runtime's text-mode translation.
-void emit(const std::string& s) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+void emit(const std::string& s, DWORD stream = STD_OUTPUT_HANDLE) {
+    HANDLE out = GetStdHandle(stream);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(out, s.data(), static_cast<DWORD>(s.size()), &written, nullptr);
@@ -136,6 +136,13 @@ void print_box(HWND box) {
     emit(out);
 }
 
+// Where the helper is, on standard error, for a run that hangs.
+void stage(const char* what) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%llu %s\n", GetTickCount64(), what);
+    emit(buf, STD_ERROR_HANDLE);
+}
+
 int button_id(const std::wstring& name) {
     for (const button_name& b : buttons)
         if (name == std::wstring(b.name, b.name + lstrlenA(b.name))) return b.id;
@@ -147,7 +154,9 @@ DWORD timeout_arg(int argc, wchar_t** argv, int index) {
 }
 
 int read_or_click(int button, DWORD timeout_ms) {
+    stage("waiting");
     HWND box = wait_for_box(timeout_ms);
+    stage("found");
     if (!box) {
         emit("no box\n");
         return 2;
@@ -161,12 +170,15 @@ int read_or_click(int button, DWORD timeout_ms) {
         return 5;
     }
     SetForegroundWindow(box);
+    stage("foreground");
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(control, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    stage("clicked");
     if (!wait_until_gone(box, 10000)) {
         emit("box still shown\n");
         return 4;
     }
+    stage("gone");
     return 0;
 }
 
