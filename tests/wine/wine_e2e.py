@@ -371,18 +371,26 @@ def run_resources(program, helper_exe):
 
 
 def run_screenshot(program, helper_exe, out_png):
-    """The welcome box as Wine draws it, saved as a PNG; the run is then cancelled."""
+    """The welcome box as Wine draws it, saved as a PNG; the run is then cancelled. The program
+    runs in a Wine virtual desktop, which draws the frame and caption that a bare X display
+    without a window manager would leave out."""
     with WineWorld() as world:
         world.boot()
+        world.use_virtual_desktop("560x300")
         process = world.start(program, os.devnull, os.devnull)
         try:
-            rc, _ = helper(world, helper_exe, "read")
+            rc, out = helper(world, helper_exe, "read")
             if rc != 0:
-                print("no welcome box")
+                print(f"no welcome box: {rc} {out!r}")
                 return 1
-            window = x_window_of_box()
             time.sleep(1)
-            subprocess.run(["import", "-window", window, out_png], check=True, timeout=60)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Default - Wine desktop$"],
+                                   capture_output=True, timeout=XDOTOOL_TIMEOUT)
+            desktops = found.stdout.split()
+            if not desktops:
+                print("no Wine desktop window")
+                return 1
+            subprocess.run(["import", "-window", desktops[0].decode(), out_png], check=True, timeout=60)
             helper(world, helper_exe, "click", "IDCANCEL")
             process.wait(timeout=PROGRAM_EXIT_TIMEOUT)
         finally:
@@ -400,6 +408,8 @@ def main():
     parser.add_argument("--list", action="store_true")
     parser.add_argument("command", nargs="*")
     args = parser.parse_args()
+    # Wine runs with the temporary folder as its current folder.
+    args.program, args.helper = os.path.abspath(args.program), os.path.abspath(args.helper)
     if args.list:
         print(";".join(e2e_cases.CASES))
         return 0
@@ -411,7 +421,7 @@ def main():
     if args.command == ["resources"]:
         return run_resources(args.program, args.helper)
     if args.command[:1] == ["screenshot"] and len(args.command) == 2:
-        return run_screenshot(args.program, args.helper, args.command[1])
+        return run_screenshot(args.program, args.helper, os.path.abspath(args.command[1]))
     parser.error("unknown command")
     return 2
 

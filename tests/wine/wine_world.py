@@ -139,6 +139,14 @@ class WineWorld:
             out.close()
             err.close()
 
+    def use_virtual_desktop(self, size):
+        """Makes every program of the prefix share one Wine virtual desktop of `size` ("WxH")."""
+        for key, name, value in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
+                                 (r"HKCU\Software\Wine\Explorer\Desktops", "Default", size)):
+            self.run(["reg", "add", key, "/v", name, "/d", value, "/f"], timeout=120)
+        # The desktop process already running keeps its mode: let the prefix shut down first.
+        subprocess.run([self.server, "-w"], env=self.env, timeout=SERVER_TIMEOUT)
+
     def run(self, args, timeout):
         """Runs a Windows program to its end. Its output goes through files, not pipes: a Wine
         service process that the program happens to start (the desktop, for one) inherits the
