@@ -20,8 +20,9 @@ need ninja ninja-build
 need python3 python3
 need Xvfb xvfb
 need xdotool xdotool
-need wineserver wine
-[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1 || missing="$missing wine64"
+# Debian's wine64 has its loader and server below /usr/lib/wine; the wine package adds wrappers.
+{ [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1; } || missing="$missing wine64"
+{ [ -x /usr/lib/wine/wineserver64 ] || command -v wineserver >/dev/null 2>&1; } || missing="$missing wine64"
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
 if [ -n "$missing" ]; then
     # One mention per package.
