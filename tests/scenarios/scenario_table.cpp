@@ -1,5 +1,7 @@
 #include "tests/scenarios/scenario_table.h"
 
+#include "tests/support/box_texts.h"
+
 namespace scenario {
 namespace {
 
@@ -7,28 +9,12 @@ constexpr int ok = 1, cancel = 2, yes = 6, no = 7;
 
 using enum box_kind;
 
-constexpr std::u16string_view welcome_text =
-    u"Welcome to the Tivalde Cleanup Tool.\r\n\r\nYou will be asked a few questions so we can get order "
-    u"into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the Windows Recycle Bin "
-    u"from where you can restore it.\r\nThis tool will never delete samples created by Tivalde, in "
-    u"case you're still using them in projects.";
-constexpr std::u16string_view lark_warning_text =
-    u"An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, which we'll "
-    u"ignore now.\r\nYou can re-run this tool after you uninstalled it.";
-constexpr std::u16string_view lark_question_text =
-    u"Will you still be using Tivalde Lark (not Summit) 0.9.3 (or earlier) with your existing "
-    u"data?\r\n\r\n'Yes' will keep your old databases/settings\r\n'No' will also remove your old "
-    u"databases/settings";
-constexpr std::u16string_view summit_warning_text =
-    u"An old Tivalde Summit Beta (0.9.3 or earlier) is still installed on this system, which we'll "
-    u"ignore now.\r\nYou can re-run this tool after you uninstalled it.";
-constexpr std::u16string_view summit_question_text =
-    u"Will you still be using Tivalde Summit 0.9.3 (or earlier) with your existing data?\r\n\r\n'Yes' "
-    u"will keep your old databases/settings\r\n'No' will also remove your old databases/settings!";
-constexpr std::u16string_view sound_bank_question_text =
-    u"Content in one or more old Sound Banks folders was detected.\r\n\r\nDo you want to move it to "
-    u"the new common folder for Tivalde 0.9.4 and later? This is recommended unless you are using "
-    u"manual hacks like hard links.";
+using expected::lark_question_text;
+using expected::lark_warning_text;
+using expected::sound_bank_question_text;
+using expected::summit_question_text;
+using expected::summit_warning_text;
+using expected::welcome_text;
 
 // The two moves of the first 0.9.4 beta, written whenever their targets are missing.
 constexpr std::string_view move_settings =

@@ -3,38 +3,21 @@
 #include "app/decisions.h"
 #include "app/session.h"
 #include "app/summary.h"
+#include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
 
 namespace {
 
 using events = std::vector<std::string>;
 
-const std::u16string caption = u"Tivalde Cleanup Tool 0.9.4";
-const std::u16string welcome =
-    u"Welcome to the Tivalde Cleanup Tool.\r\n\r\nYou will be asked a few questions so we can get "
-    u"order into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the Windows "
-    u"Recycle Bin from where you can restore it.\r\nThis tool will never delete samples created by "
-    u"Tivalde, in case you're still using them in projects.";
-const std::u16string lark_question =
-    u"Will you still be using Tivalde Lark (not Summit) 0.9.3 (or earlier) with your existing "
-    u"data?\r\n\r\n'Yes' will keep your old databases/settings\r\n'No' will also remove your old "
-    u"databases/settings";
-const std::u16string summit_question =
-    u"Will you still be using Tivalde Summit 0.9.3 (or earlier) with your existing data?\r\n\r\n"
-    u"'Yes' will keep your old databases/settings\r\n'No' will also remove your old "
-    u"databases/settings!";
-const std::u16string lark_warning =
-    u"An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, which we'll "
-    u"ignore now.\r\nYou can re-run this tool after you uninstalled it.";
-const std::u16string summit_warning =
-    u"An old Tivalde Summit Beta (0.9.3 or earlier) is still installed on this system, which "
-    u"we'll ignore now.\r\nYou can re-run this tool after you uninstalled it.";
-const std::u16string sound_bank_question =
-    u"Content in one or more old Sound Banks folders was detected.\r\n\r\nDo you want to move it "
-    u"to the new common folder for Tivalde 0.9.4 and later? This is recommended unless you are "
-    u"using manual hacks like hard links.";
-const std::u16string nothing_done =
-    u"Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!";
+const std::u16string caption(expected::caption);
+const std::u16string welcome(expected::welcome_text);
+const std::u16string lark_question(expected::lark_question_text);
+const std::u16string summit_question(expected::summit_question_text);
+const std::u16string lark_warning(expected::lark_warning_text);
+const std::u16string summit_warning(expected::summit_warning_text);
+const std::u16string sound_bank_question(expected::sound_bank_question_text);
+const std::u16string nothing_done(expected::nothing_done_text);
 
 const std::u16string D = u"C:\\Users\\ana\\Documents\\";
 const std::u16string P = u"C:\\Program Files (x86)\\";
