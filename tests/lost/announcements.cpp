@@ -69,10 +69,16 @@ struct facts {
                        !trashed_as(e.source).empty();
             case evidence_kind::move_contents: {
                 if (!announced(action_kind::move_contents, e.source, e.target)) return false;
-                for (const auto& [p, where] : kept.placements)
-                    if (parent_of(p) == e.source && where.kind == placement_kind::moved &&
-                        where.at == e.target + "/" + name_of(p))
-                        return true;
+                // A file merged in may have gone on to the trash from there, when a later
+                // clash over its name was answered Yes.
+                for (const auto& [p, places] : kept.alternatives) {
+                    if (parent_of(p) != e.source) continue;
+                    const std::string arrived = e.target + "/" + name_of(p);
+                    for (const placement& where : places)
+                        if ((where.kind == placement_kind::moved && where.at == arrived) ||
+                            (where.kind == placement_kind::trashed && where.trashed_as == arrived))
+                            return true;
+                }
                 return false;
             }
             case evidence_kind::move:
@@ -113,7 +119,9 @@ std::vector<std::string> check_announcements(const sandbox& sb, const world& bef
         if (names.empty()) {
             // A recycle may fail where the run lacked the rights or met a fault; conservation
             // has checked that nothing went missing on the way.
-            if (clean) problems.push_back("announced, but not in the trash: " + a.line);
+            // The layer refuses a mount point, by design.
+            const bool mount_point = std::find(sb.mounts.begin(), sb.mounts.end(), a.source) != sb.mounts.end();
+            if (clean && !mount_point) problems.push_back("announced, but not in the trash: " + a.line);
             continue;
         }
         const std::string& item = names.back();

@@ -70,17 +70,12 @@ std::vector<plan_path> build() {
     std::vector<plan_path> all;
     for (const plan_path& row : rows) {
         all.push_back(row);
-        const std::string rel = row.relative;
+        const std::string& rel = row.relative;
         if (rel != "Tivalde/Lark Beta/Database" && rel != "Tivalde/Summit Beta/Database") continue;
-        static std::vector<std::string> names;  // keeps the c_str()s alive
-        names.reserve(200);
         for (std::size_t i = 0; i < std::size(database_files); ++i) {
-            names.push_back(rel + "/" + database_files[i] + database_extensions[i]);
-            all.push_back({Documents, names.back().c_str(), false});
-            for (const char* suffix : companion_suffixes) {
-                names.push_back(rel + "/" + database_files[i] + suffix);
-                all.push_back({Documents, names.back().c_str(), false});
-            }
+            all.push_back({Documents, rel + "/" + database_files[i] + database_extensions[i], false});
+            for (const char* suffix : companion_suffixes)
+                all.push_back({Documents, rel + "/" + database_files[i] + suffix, false});
         }
     }
     return all;

@@ -11,7 +11,7 @@ enum class plan_base { Documents, LocalAppData, ProgramFilesX86 };
 
 struct plan_path {
     plan_base base;
-    const char* relative;  // "/"-separated, below the base
+    std::string relative;  // "/"-separated, below the base
     bool folder;           // what the plan expects there
 };
 

@@ -20,6 +20,7 @@ struct syscall_fault {
     int error = 0;
     bool abort_process = false;
     bool only_renames = false;  // count and fail only renameat2/renameat calls
+    bool only_unlinks = false;  // count and fail only unlinkat calls
 };
 
 // One shell operation, run alone in place of the whole program (for the kill sweeps).
