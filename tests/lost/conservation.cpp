@@ -61,7 +61,7 @@ world observe(const sandbox& sb) {
 }
 
 conservation_result check_conservation(const sandbox& sb, const world& before, const world& after,
-                                       const std::vector<move_rule>& moves, bool clean, bool after_kill) {
+                                       const std::vector<move_rule>& moves, bool clean, bool cleanup_may_fail) {
     conservation_result r;
     const plan_bases bases = sb.bases();
     auto in_trash = [&](const std::string& p) {
@@ -158,10 +158,10 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
                 r.problems.push_back("moved where no move of the plan goes: " + p + " ->" + elsewhere);
             continue;
         }
-        // After a kill in a copy across file systems the source may still be whole beside its
-        // copy (and a later run may send one of the two to the trash on a clash).
+        // When the clean-up could not run, the source of a copy across file systems may still be
+        // whole beside its copy (and a later run may send one of the two to the trash on a clash).
         const bool copied_not_removed =
-            after_kill && found.size() > 1 &&
+            cleanup_may_fail && found.size() > 1 &&
             std::any_of(found.begin(), found.end(), [](const placement& f) { return f.kind == placement_kind::moved; });
         if (copied_not_removed) ++r.duplicates;
         if (found.size() > 1 && !copied_not_removed && e.kind != entry_kind::folder && copies[identity_of(e)] == 1) {
@@ -214,7 +214,7 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
             }
         }
         if (made_by_move) continue;
-        if (after_kill && old == before.items.end() && name_of(q).rfind(".tivalde-partial-", 0) == 0) {
+        if (cleanup_may_fail && old == before.items.end() && name_of(q).rfind(".tivalde-partial-", 0) == 0) {
             bool in_target = false;
             for (const move_rule& m : moves)
                 in_target = in_target || parent_of(q) == (m.contents ? m.target : parent_of(m.target));

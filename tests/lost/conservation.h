@@ -54,11 +54,12 @@ struct conservation_result {
 };
 
 // `clean`: nothing was injected, so an info file without its item is a fault too.
-// `after_kill`: the process died in a move across file systems, which copies, renames the copy
-// into place and only then removes the source: a half-made copy under the layer's temporary
+// `cleanup_may_fail`: the process was killed, or every system call failed from some point on,
+// so the layer's own clean-up may not have run. A move across file systems copies, renames the
+// copy into place and only then removes the source: a half-made copy under the layer's temporary
 // name, or a file both at its target and still at its source, loses nothing and is tolerated.
 conservation_result check_conservation(const sandbox& sb, const world& before, const world& after,
                                        const std::vector<move_rule>& moves, bool clean,
-                                       bool after_kill = false);
+                                       bool cleanup_may_fail = false);
 
 }  // namespace lost

@@ -36,14 +36,21 @@ struct totals {
     long files = 0;
     long info_without_item = 0;   // left by a faulted run
     long info_still_orphan = 0;   // still there after the repair run
+    long partial_copies = 0;      // half-made copies left by a faulted run
+    long duplicates = 0;          // files left whole at both ends by a faulted run
 };
 
+// Even profiles answer Yes (keep the old data, merge the Sound Banks) with the merge target on a
+// second file system, so that merges copy; odd ones answer No (the old data goes) with
+// "Kelvor/Tivalde" on a second file system, so that it goes to a top-folder trash. Without
+// root, everything stays on one file system.
 run_choice rich_profile(std::uint64_t seed, int k) {
     run_choice c;
     c.seed = seed;
     c.rich = true;
     c.answers = k % 2 == 0 ? answering::always_yes : answering::always_no;
     c.clash_answer = 'y';
+    if (private_mounts()) c.second_file_system = k % 2 == 0 ? 1 : 2;
     return c;
 }
 
@@ -80,7 +87,14 @@ reference clean_reference(const run_choice& c) {
     ref.platform_calls = j.run.platform_calls;
     ref.layer_calls = j.run.layer_calls;
     ref.out = lines_of(j, p.sb);
-    ref.displaced = displaced(j.kept, p.sb);
+    // What stood in the way at a move target went to the trash only because a clash there was
+    // answered Yes while the file to move in still existed; a repair run may not meet that clash.
+    for (const std::string& rel : displaced(j.kept, p.sb)) {
+        bool in_the_way = false;
+        for (const move_rule& m : plan_moves(p.sb.bases()))
+            in_the_way = in_the_way || is_at_or_below(p.sb.root + "/" + rel, m.target);
+        if (!in_the_way) ref.displaced.insert(rel);
+    }
     for (std::size_t at = 0; (at = j.run.terminal.find("already holds a file named", at)) != std::string::npos; ++at)
         ++ref.clashes;
     // The renames alone, for the sweep that fails only them.
@@ -116,12 +130,14 @@ bool faulted_then_repaired(const run_choice& c, const injection& f, const refere
     first.fail_from_call = f.fail_from_call;
     first.fault = f.fault;
     if (!f.terminal_lines.empty()) first.terminal_lines = f.terminal_lines;
-    judged j1 = run_and_judge(p, first, p.before, false);
+    // Failing every call from some point on stops the layer's own clean-up too.
+    const bool cleanup_may_fail = f.fault.onwards;
+    judged j1 = run_and_judge(p, first, p.before, false, cleanup_may_fail);
     const bool untouched = lines_of(j1, p.sb) == ref.out && displaced(j1.kept, p.sb) == ref.displaced;
 
     run_setup second = p.setup;
     second.no_disk_sync = true;
-    judged j2 = run_repair(p, second, j1.after);
+    judged j2 = run_repair(p, second, j1.after, cleanup_may_fail);
     std::vector<std::string> problems;
     for (const std::string& problem : j1.problems) problems.push_back("faulted run: " + problem);
     for (const std::string& problem : j2.problems) problems.push_back("repair run: " + problem);
@@ -134,6 +150,8 @@ bool faulted_then_repaired(const run_choice& c, const injection& f, const refere
     t.files += p.counts.files + p.counts.links;
     t.info_without_item += static_cast<long>(j1.kept.info_without_item.size());
     t.info_still_orphan += static_cast<long>(j2.kept.info_without_item.size());
+    t.partial_copies += j1.kept.partial_copies;
+    t.duplicates += j1.kept.duplicates;
     if (!problems.empty()) ADD_FAILURE() << report(c, p, f.what, problems);
     if (problems.empty() || !keep_failures()) remove_sandbox(p.sb);
     return untouched;
@@ -141,8 +159,10 @@ bool faulted_then_repaired(const run_choice& c, const injection& f, const refere
 
 void print(const char* sweep, const totals& t) {
     std::printf("%s: %ld faults injected, %ld runs, %ld files and links checked; info files whose item "
-                "never arrived: %ld after the faulted runs, %ld after the repair runs\n",
-                sweep, t.faults, t.runs, t.files, t.info_without_item, t.info_still_orphan);
+                "never arrived: %ld after the faulted runs, %ld after the repair runs; half-made copies "
+                "left: %ld; files whole at both ends: %ld\n",
+                sweep, t.faults, t.runs, t.files, t.info_without_item, t.info_still_orphan, t.partial_copies,
+                t.duplicates);
 }
 
 void sweep_platform_calls(bool onwards) {

@@ -117,7 +117,8 @@ prepared prepare(const run_choice& c) {
     return p;
 }
 
-judged run_and_judge(const prepared& p, const run_setup& setup, const world& before, bool clean) {
+judged run_and_judge(const prepared& p, const run_setup& setup, const world& before, bool clean,
+                     bool cleanup_may_fail) {
     judged j;
     j.run = run_program(p.sb, setup);
     j.after = observe(p.sb);
@@ -125,7 +126,7 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
     if (!j.run.exited && !setup.fault.abort_process)
         j.problems.push_back("the run died by signal " + std::to_string(j.run.signal));
     if (j.run.unexpected_box) j.problems.push_back("a box beyond the scripted answers");
-    j.kept = check_conservation(p.sb, before, j.after, plan_moves(p.sb.bases()), clean);
+    j.kept = check_conservation(p.sb, before, j.after, plan_moves(p.sb.bases()), clean, cleanup_may_fail);
     j.problems.insert(j.problems.end(), j.kept.problems.begin(), j.kept.problems.end());
     if (j.run.exited) {
         const std::vector<std::string> said =
@@ -135,7 +136,8 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
     return j;
 }
 
-judged run_repair(const prepared& p, const run_setup& setup, const world& first_after) {
+judged run_repair(const prepared& p, const run_setup& setup, const world& first_after,
+                  bool first_cleanup_may_fail) {
     judged j;
     j.run = run_program(p.sb, setup);
     j.after = observe(p.sb);
@@ -147,7 +149,7 @@ judged run_repair(const prepared& p, const run_setup& setup, const world& first_
              check_announcements(p.sb, first_after, j.after, own, j.run, !setup.unprivileged))
             j.problems.push_back("on its own: " + problem);
     }
-    j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false);
+    j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false, first_cleanup_may_fail);
     for (const std::string& problem : j.kept.problems) j.problems.push_back("over both runs: " + problem);
     return j;
 }

@@ -54,12 +54,15 @@ struct judged {
 
 // Runs the program on the prepared world with `setup` and judges what it left, against
 // `before` (the world before the first of a series of runs).
-judged run_and_judge(const prepared& p, const run_setup& setup, const world& before, bool clean);
+// `cleanup_may_fail` as for check_conservation.
+judged run_and_judge(const prepared& p, const run_setup& setup, const world& before, bool clean,
+                     bool cleanup_may_fail = false);
 
 // The run after a faulted one, without faults: judged on its own against what the first run
 // left (its lines, its changes, nothing lost), and with the first against the world before both
 // (nothing lost over the two; `kept` holds this verdict).
-judged run_repair(const prepared& p, const run_setup& setup, const world& first_after);
+judged run_repair(const prepared& p, const run_setup& setup, const world& first_after,
+                  bool first_cleanup_may_fail = false);
 
 // The items of before that a run moved or trashed, relative to the sandbox (the same seed builds
 // the same world in another sandbox).
