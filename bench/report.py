@@ -1,0 +1,224 @@
+"""The targets, and the figures as printed lines and as the table in docs/benchmark.md."""
+
+TRASH_RATIO_MAX = 2.0        # trashing 100,000 files against trashing 1
+SYSCALLS_PER_MOVED_MAX = 1.2
+PEER_RATIO_MIN = 10.0
+PEAK_KIB_MAX = 4096          # 4 MiB
+STARTUP_S_MAX = 0.005
+
+
+class Check:
+    def __init__(self, name, passed, detail):
+        self.name = name
+        self.passed = passed     # None when it could not be measured
+        self.detail = detail
+
+    def line(self):
+        word = "PASS" if self.passed else "MISS"
+        if self.passed is None:
+            return "MISS  %s: not measured: %s" % (self.name, self.detail)
+        return "%s  %s: %s" % (word, self.name, self.detail)
+
+
+def ms(seconds):
+    return "-" if seconds is None else "%.2f ms" % (seconds * 1e3)
+
+
+def kib(value):
+    return "-" if value is None else "{:,} KiB".format(value)
+
+
+def by_key(results, key):
+    for figs in results:
+        if figs.profile.key == key:
+            return figs
+    return None
+
+
+def not_measured(*sides):
+    for side in sides:
+        if side is not None and side.note and not side.walls:
+            return side.note
+    return "no figure"
+
+
+def targets(results, startup):
+    checks = []
+    one, many, heavy = (by_key(results, k) for k in ("trash-1", "trash-100k", "heavy"))
+
+    name = "trashing 100,000 files takes at most %gx trashing 1" % TRASH_RATIO_MAX
+    if one and many and one.program.best() and many.program.best():
+        ratio = many.program.best() / one.program.best()
+        checks.append(Check(name, ratio <= TRASH_RATIO_MAX, "%.2fx (%s against %s)" % (
+            ratio, ms(many.program.best()), ms(one.program.best()))))
+    elif one or many:
+        checks.append(Check(name, None, not_measured(one and one.program,
+                                                      many and many.program)))
+
+    if heavy:
+        name = "at most %.1f system calls per moved file, all told" % SYSCALLS_PER_MOVED_MAX
+        calls = heavy.program.syscalls
+        if calls and heavy.moved and heavy.program.walls:
+            per = calls.total / heavy.moved
+            checks.append(Check(name, per <= SYSCALLS_PER_MOVED_MAX, "%.3f (%s calls, %s files)"
+                                % (per, "{:,}".format(calls.total),
+                                   "{:,}".format(heavy.moved))))
+        else:
+            checks.append(Check(name, None, not_measured(heavy.program)))
+
+        name = "the heavy run at least %gx faster than the peer tools" % PEER_RATIO_MIN
+        if heavy.program.best() and heavy.peers.best():
+            ratio = heavy.peers.best() / heavy.program.best()
+            checks.append(Check(name, ratio >= PEER_RATIO_MIN, "%.1fx (%s against %s)" % (
+                ratio, ms(heavy.program.best()), ms(heavy.peers.best()))))
+        else:
+            checks.append(Check(name, None, not_measured(heavy.program, heavy.peers)))
+
+    name = "peak memory under 4 MiB"
+    peaks = [(f.program.peak_kib, f.profile.key) for f in results if f.program.peak_kib]
+    if peaks and all(f.program.walls for f in results):
+        worst, key = max(peaks)
+        checks.append(Check(name, worst < PEAK_KIB_MAX, "%s at most (%s)" % (kib(worst), key)))
+    else:
+        checks.append(Check(name, None, not_measured(*(f.program for f in results))))
+
+    name = "exec to the welcome box under %g ms" % (STARTUP_S_MAX * 1e3)
+    if startup.best() is not None:
+        checks.append(Check(name, startup.best() < STARTUP_S_MAX, "%s, best of %d" % (
+            ms(startup.best()), len(startup.times))))
+    else:
+        checks.append(Check(name, None, startup.note or "no figure"))
+    return checks
+
+
+def ratio_text(program, peers):
+    if program.best() and peers.best():
+        return "%.1fx" % (peers.best() / program.best())
+    return "-"
+
+
+def calls_text(side):
+    return "-" if side.syscalls is None else "{:,}".format(side.syscalls.total)
+
+
+def rows(results):
+    """(label, program wall, peers wall, ratio, program calls, peer calls, program peak, peer
+    peak) for each profile."""
+    out = []
+    for f in results:
+        out.append((f.profile.title, ms(f.program.best()), ms(f.peers.best()),
+                    ratio_text(f.program, f.peers), calls_text(f.program), calls_text(f.peers),
+                    kib(f.program.peak_kib), kib(f.peers.peak_kib)))
+    return out
+
+
+HEADINGS = ("profile", "program (best)", "peer tools (best)", "peers / program",
+            "program syscalls", "peer syscalls", "program peak", "peer peak")
+
+
+def call_profile(figs, per_label, per_count, n=12):
+    """The program's busiest system calls, with their count per file."""
+    calls = figs.program.syscalls
+    if calls is None or not per_count:
+        return []
+    lines = []
+    for name, count in calls.top(n):
+        failed = calls.errors.get(name, 0)
+        lines.append((name, count, count / per_count, failed))
+    lines.append(("total", calls.total, calls.total / per_count,
+                  sum(calls.errors.values())))
+    return [(per_label, lines)]
+
+
+def profiles_of_calls(results):
+    out = []
+    for f in results:
+        if f.moved:
+            out += [(f.profile.title, label, lines)
+                    for label, lines in call_profile(f, "per moved file", f.moved)]
+        elif f.trashed:
+            out += [(f.profile.title, label, lines)
+                    for label, lines in call_profile(f, "per trashed file", f.trashed)]
+    return out
+
+
+def notes(results):
+    out = []
+    for f in results:
+        for who, side in (("program", f.program), ("peer tools", f.peers)):
+            if side.note:
+                out.append("%s, %s: %s" % (f.profile.key, who, side.note))
+    return out
+
+
+def machine_lines(m):
+    lines = ["date %s; %s cores (%s usable); %s; Linux %s; temporary home on %s" % (
+        m.date, m.cores, m.cores_usable, m.cpu or "unknown CPU", m.kernel, m.temp_fs)]
+    linux = "-" if m.linux_stripped is None else "{:,} bytes".format(m.linux_stripped)
+    windows = m.windows_note if m.windows_stripped is None else "{:,} bytes".format(
+        m.windows_stripped)
+    lines.append("stripped size: Linux program %s; Windows tivalde-cleanup.exe %s" % (
+        linux, windows))
+    return lines
+
+
+def plain(results, startup, machine, checks):
+    out = machine_lines(machine)
+    out.append("start-up, exec to the welcome prompt: %s (best of %d)" % (
+        ms(startup.best()), len(startup.times)))
+    widths = [max(len(str(r[i])) for r in rows(results) + [HEADINGS]) for i in range(8)]
+    for r in [HEADINGS] + rows(results):
+        out.append("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+    for title, label, lines in profiles_of_calls(results):
+        out.append("system calls of the program, %s (%s):" % (title, label))
+        for name, count, per, failed in lines:
+            errs = " (%d failed)" % failed if failed else ""
+            out.append("  %-18s %9s  %8.3f%s" % (name, "{:,}".format(count), per, errs))
+    out += ["note: " + n for n in notes(results)]
+    out += [c.line() for c in checks]
+    return "\n".join(out)
+
+
+def markdown(results, startup, machine, checks, repeat):
+    out = ["# Benchmark of the Linux program", "",
+           "Made by `python3 bench/run.py`; every figure below comes from that one run. "
+           "Wall times are the best of %d runs, from the exec to the exit, with the boxes "
+           "answered on a pseudo-terminal as soon as they appear; system calls come from a "
+           "separate pass under `strace -f -c`, peak memory from a pass under `/usr/bin/time`. "
+           "The peer tools do the same actions as the program: one `gio trash` for each item "
+           "it sent to the trash, one `mv -n` for each folder whose files it moved." % repeat,
+           "", "Machine: " + machine_lines(machine)[0] + ".", "",
+           machine_lines(machine)[1][0].upper() + machine_lines(machine)[1][1:] + ".", "",
+           "Start-up, exec to the first bytes of the welcome prompt: %s (best of %d)." % (
+               ms(startup.best()), len(startup.times)), ""]
+    out.append("| " + " | ".join(HEADINGS) + " |")
+    out.append("|" + "---|" * len(HEADINGS))
+    for r in rows(results):
+        out.append("| " + " | ".join(r) + " |")
+    out.append("")
+    out.append("## Targets")
+    out.append("")
+    for c in checks:
+        out.append("- " + c.line().replace("  ", " ", 1))
+    for title, label, lines in profiles_of_calls(results):
+        out += ["", "## System calls of the program: %s" % title, "",
+                "| call | count | %s | failed |" % label, "|---|---|---|---|"]
+        for name, count, per, failed in lines:
+            out.append("| %s | %s | %.3f | %s |" % (name, "{:,}".format(count), per,
+                                                    failed or ""))
+    if notes(results):
+        out += ["", "## Notes", ""] + ["- " + n for n in notes(results)]
+    for f in results:
+        if f.summary:
+            out += ["", "Summary box of the %s run:" % f.profile.key, "", "```"] + \
+                   f.summary.split("\n") + ["```"]
+    return "\n".join(out) + "\n"
+
+
+def tree_difference(expected, found):
+    paths_a, trashed_a, infos_a = expected
+    paths_b, trashed_b, infos_b = found
+    extra = sorted(set(paths_b) - set(paths_a))[:3]
+    missing = sorted(set(paths_a) - set(paths_b))[:3]
+    return "left %s, missing %s, %d/%d files and %d/%d info files in the trash" % (
+        extra, missing, trashed_b, trashed_a, infos_b, infos_a)
