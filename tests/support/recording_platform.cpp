@@ -174,12 +174,19 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     if (!call.to_null) ev += " -> " + utf8(first_entry(call.to));
     st->events.push_back(ev);
     if (fault) return st->plan.fault_result;
+    int result = 0;
     auto it = st->plan.shell_answers.find(st->shell_count);
     if (it != st->plan.shell_answers.end()) {
         op->fAnyOperationsAborted = it->second.aborted ? 1 : 0;
-        return it->second.result;
+        result = it->second.result;
+    } else if (st->wrapped) {
+        result = st->wrapped->SHFileOperationW(op);
+    } else {
+        op->fAnyOperationsAborted = st->plan.other_shell_answer.aborted ? 1 : 0;
+        result = st->plan.other_shell_answer.result;
     }
-    return st->wrapped ? st->wrapped->SHFileOperationW(op) : 0;
+    if (st->plan.after_shell) st->plan.after_shell(call);
+    return result;
 }
 
 BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {
@@ -189,7 +196,7 @@ BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {
     if (fault) return 0;
     auto it = st->plan.empty_folders.find(p);
     if (it != st->plan.empty_folders.end()) return it->second;
-    return st->wrapped ? st->wrapped->PathIsDirectoryEmptyW(path) : 0;
+    return st->wrapped ? st->wrapped->PathIsDirectoryEmptyW(path) : st->plan.other_empty;
 }
 
 DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
@@ -199,7 +206,7 @@ DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
     if (fault) return INVALID_FILE_ATTRIBUTES;
     auto it = st->plan.attributes.find(p);
     if (it != st->plan.attributes.end()) return it->second;
-    return st->wrapped ? st->wrapped->GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    return st->wrapped ? st->wrapped->GetFileAttributesW(path) : st->plan.other_attributes;
 }
 
 BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {

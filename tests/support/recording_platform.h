@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -57,14 +58,18 @@ struct script {
     std::map<std::string, known_folder_answer> folders;
 
     // Attribute answers by the exact path queried. Unlisted: wrapped table, else
-    // INVALID_FILE_ATTRIBUTES.
+    // `other_attributes`.
     std::map<std::u16string, DWORD> attributes;
+    DWORD other_attributes = INVALID_FILE_ATTRIBUTES;
 
-    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else FALSE.
+    // Emptiness answers by the exact path tested. Unlisted: wrapped table, else `other_empty`.
     std::map<std::u16string, BOOL> empty_folders;
+    BOOL other_empty = 0;
 
-    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else 0.
+    // Answers of SHFileOperationW by its 1-based call number. Unlisted: wrapped table, else
+    // `other_shell_answer`.
     std::map<int, shell_answer> shell_answers;
+    shell_answer other_shell_answer;
 
     // Faults by the 1-based number of the platform call in the whole run (every function
     // counts). From `fail_from_call` on, every call fails. A failing query returns its failure
@@ -73,6 +78,10 @@ struct script {
     std::set<int> fail_calls;
     int fail_from_call = 0;
     int fault_result = 0x75;
+
+    // Called after each recorded shell call (not a faulted one), before it returns: lets a test
+    // show the call's effect on the scripted answers, such as a folder that is now empty.
+    std::function<void(const shell_call&)> after_shell;
 };
 
 // Installs the recording table with a fresh script and an empty record. `wrapped` may be null.

@@ -1,1 +1,208 @@
 #include <gtest/gtest.h>
+
+#include "fileops/compound_ops.h"
+#include "tests/support/recording_platform.h"
+
+namespace {
+
+using events = std::vector<std::string>;
+
+events calls() { return rec::events_without({"alpha", "free", "folder"}); }
+
+void present_folder(const std::u16string& path, bool empty) {
+    rec::the_script().attributes[path] = FILE_ATTRIBUTE_DIRECTORY;
+    rec::the_script().empty_folders[path] = empty ? 1 : 0;
+}
+void present_file(const std::u16string& path) {
+    rec::the_script().attributes[path] = FILE_ATTRIBUTE_ARCHIVE;
+}
+
+TEST(ForceDelete, MissingPathWritesNothingAndLeavesTheShellAlone) {
+    rec::scope recording;
+    EXPECT_FALSE(force_delete(u"C:\\D\\gone"));
+    EXPECT_EQ(calls(), (events{"attrs C:\\D\\gone", "attrs C:\\D\\gone"}));
+}
+
+TEST(ForceDelete, FolderThenFileLines) {
+    {
+        rec::scope recording;
+        present_folder(u"C:\\D\\Database", false);
+        EXPECT_TRUE(force_delete(u"C:\\D\\Database"));
+        EXPECT_EQ(calls(), (events{"attrs C:\\D\\Database", "out: Force delete dir: C:\\D\\Database",
+                                   "shell FO_DELETE C:\\D\\Database"}));
+    }
+    {
+        rec::scope recording;
+        present_file(u"C:\\D\\Database");
+        EXPECT_TRUE(force_delete(u"C:\\D\\Database"));
+        EXPECT_EQ(calls(), (events{"attrs C:\\D\\Database", "attrs C:\\D\\Database",
+                                   "out: Force delete file: C:\\D\\Database",
+                                   "shell FO_DELETE C:\\D\\Database"}));
+    }
+}
+
+TEST(ForceDelete, TrailingSeparatorIsFoundAndKeptInLineAndShell) {
+    rec::scope recording;
+    present_folder(u"C:\\D\\Database", false);
+    EXPECT_TRUE(force_delete(u"C:\\D\\Database\\"));
+    EXPECT_EQ(calls(), (events{"attrs C:\\D\\Database", "out: Force delete dir: C:\\D\\Database\\",
+                               "shell FO_DELETE C:\\D\\Database\\"}));
+}
+
+TEST(ForceDelete, ShellFailureKeepsTheLineAndGivesFalse) {
+    rec::scope recording;
+    present_file(u"C:\\f");
+    rec::the_script().shell_answers[1] = {5, false};
+    EXPECT_FALSE(force_delete(u"C:\\f"));
+    EXPECT_EQ(rec::out_bytes(), "Force delete file: C:\\f\n");
+}
+
+TEST(ForceDeleteSidecars, ActsOnTheFourCompanionsInOrderAndNeverOnTheFile) {
+    rec::scope recording;
+    present_file(u"C:\\D\\history-1.db");
+    present_file(u"C:\\D\\history-1.db-shm");
+    present_file(u"C:\\D\\history-1.bak");
+    EXPECT_TRUE(force_delete_sidecars(u"C:\\D\\history-1.db"));
+    EXPECT_EQ(calls(), (events{
+                           "attrs C:\\D\\history-1.db-journal", "attrs C:\\D\\history-1.db-journal",
+                           "attrs C:\\D\\history-1.db-shm", "attrs C:\\D\\history-1.db-shm",
+                           "out: Force delete file: C:\\D\\history-1.db-shm",
+                           "shell FO_DELETE C:\\D\\history-1.db-shm",
+                           "attrs C:\\D\\history-1.db-wal", "attrs C:\\D\\history-1.db-wal",
+                           "attrs C:\\D\\history-1.bak", "attrs C:\\D\\history-1.bak",
+                           "out: Force delete file: C:\\D\\history-1.bak",
+                           "shell FO_DELETE C:\\D\\history-1.bak",
+                       }));
+}
+
+TEST(ForceDeleteSidecars, PreferencesCompanionsAndNoneFound) {
+    rec::scope recording;
+    present_file(u"C:\\D\\Preferences.json");
+    EXPECT_FALSE(force_delete_sidecars(u"C:\\D\\Preferences.json"));
+    EXPECT_EQ(calls(), (events{"attrs C:\\D\\Preferences.db-journal", "attrs C:\\D\\Preferences.db-journal",
+                               "attrs C:\\D\\Preferences.db-shm", "attrs C:\\D\\Preferences.db-shm",
+                               "attrs C:\\D\\Preferences.db-wal", "attrs C:\\D\\Preferences.db-wal",
+                               "attrs C:\\D\\Preferences.bak", "attrs C:\\D\\Preferences.bak"}));
+    EXPECT_EQ(rec::out_bytes(), "");
+}
+
+TEST(ForceDeleteSidecars, OneRecycledCompanionIsEnoughEvenWhenAnotherFails) {
+    rec::scope recording;
+    present_file(u"C:\\D\\user-1.db-journal");
+    present_file(u"C:\\D\\user-1.db-wal");
+    rec::the_script().shell_answers[1] = {0, false};
+    rec::the_script().shell_answers[2] = {5, false};
+    EXPECT_TRUE(force_delete_sidecars(u"C:\\D\\user-1.db"));
+    EXPECT_EQ(rec::shell_calls().size(), 2u);
+}
+
+TEST(IsEmptyOrMissing, MissingFileEmptyAndNonEmpty) {
+    struct emptiness_case {
+        DWORD attributes;
+        BOOL empty;
+        bool answer;
+        events calls;
+    };
+    const emptiness_case cases[] = {
+        {INVALID_FILE_ATTRIBUTES, 0, true, {"attrs C:\\S"}},
+        {FILE_ATTRIBUTE_ARCHIVE, 0, true, {"attrs C:\\S"}},
+        {FILE_ATTRIBUTE_DIRECTORY, 1, true, {"attrs C:\\S", "empty? C:\\S"}},
+        {FILE_ATTRIBUTE_DIRECTORY, 0, false, {"attrs C:\\S", "empty? C:\\S"}},
+    };
+    for (const emptiness_case& c : cases) {
+        rec::scope recording;
+        rec::the_script().attributes[u"C:\\S"] = c.attributes;
+        rec::the_script().empty_folders[u"C:\\S"] = c.empty;
+        EXPECT_EQ(is_empty_or_missing(u"C:\\S"), c.answer);
+        EXPECT_EQ(calls(), c.calls);
+    }
+}
+
+TEST(DeleteDirIfEmpty, OnlyAnExistingEmptyFolderIsRecycled) {
+    {
+        rec::scope recording;
+        present_folder(u"C:\\S", false);  // e.g. holding only an empty subfolder
+        EXPECT_FALSE(delete_dir_if_empty(u"C:\\S"));
+        EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S"}));
+    }
+    {
+        rec::scope recording;
+        EXPECT_FALSE(delete_dir_if_empty(u"C:\\S"));
+        EXPECT_EQ(calls(), (events{"attrs C:\\S"}));
+    }
+    {
+        rec::scope recording;
+        present_folder(u"C:\\S", true);
+        EXPECT_TRUE(delete_dir_if_empty(u"C:\\S"));
+        EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S",
+                                   "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}));
+    }
+}
+
+TEST(MoveContentsIfNonEmpty, MissingSourceWritesNothing) {
+    rec::scope recording;
+    EXPECT_FALSE(move_contents_if_non_empty(u"C:\\S", u"C:\\T"));
+    EXPECT_EQ(calls(), (events{"attrs C:\\S", "attrs C:\\S"}));
+}
+
+TEST(MoveContentsIfNonEmpty, EmptySourceIsRecycledWithoutAMoveAndStillFalse) {
+    rec::scope recording;
+    present_folder(u"C:\\S", true);
+    EXPECT_FALSE(move_contents_if_non_empty(u"C:\\S", u"C:\\T"));
+    EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S", "attrs C:\\S", "empty? C:\\S",
+                               "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}));
+}
+
+TEST(MoveContentsIfNonEmpty, MovesTheFilesThenRecyclesTheSourceLeftEmpty) {
+    rec::scope recording;
+    present_folder(u"C:\\S", false);
+    rec::the_script().after_shell = [](const rec::shell_call& call) {
+        if (call.wFunc == FO_MOVE) rec::the_script().empty_folders[u"C:\\S"] = 1;
+    };
+    EXPECT_TRUE(move_contents_if_non_empty(u"C:\\S", u"C:\\T"));
+    EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S", "out: Move, because non-empty: C:\\S -> C:\\T",
+                               "shell FO_MOVE C:\\S\\*.* -> C:\\T", "attrs C:\\S", "empty? C:\\S",
+                               "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}));
+    EXPECT_EQ(rec::shell_calls()[0].from, std::u16string(u"C:\\S\\*.*") + u'\0' + u'\0');
+}
+
+TEST(MoveContentsIfNonEmpty, SubfoldersLeftBehindOrAFailedMoveKeepTheSource) {
+    const rec::shell_answer answers[] = {{0, false}, {1223, true}, {5, false}};
+    const bool results[] = {true, false, false};
+    for (int i = 0; i < 3; ++i) {
+        rec::scope recording;
+        present_folder(u"C:\\S", false);
+        rec::the_script().shell_answers[1] = answers[i];
+        EXPECT_EQ(move_contents_if_non_empty(u"C:\\S", u"C:\\T"), results[i]);
+        EXPECT_EQ(rec::shell_calls().size(), 1u) << "the source is not recycled";
+        EXPECT_EQ(rec::out_bytes(), "Move, because non-empty: C:\\S -> C:\\T\n");
+    }
+}
+
+TEST(MoveUnlessTargetExists, ExistingTargetFileStopsTheMoveUnlessOverwriting) {
+    {
+        rec::scope recording;
+        present_file(u"C:\\T\\a.json");
+        EXPECT_FALSE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", false));
+        EXPECT_EQ(calls(), (events{"attrs C:\\T\\a.json", "out:   No move (exists): C:\\T\\a.json"}));
+    }
+    {
+        rec::scope recording;
+        present_file(u"C:\\T\\a.json");
+        EXPECT_TRUE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", true));
+        EXPECT_EQ(calls(), (events{"attrs C:\\T\\a.json", "out: Move: C:\\S\\a.json -> C:\\T\\a.json",
+                                   "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"}));
+    }
+}
+
+TEST(MoveUnlessTargetExists, MissingOrFolderTargetMovesAndTheSourceIsNotTested) {
+    for (const DWORD target : {INVALID_FILE_ATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY}) {
+        rec::scope recording;
+        rec::the_script().attributes[u"C:\\T"] = target;
+        rec::the_script().shell_answers[1] = {2, false};  // the source is missing
+        EXPECT_FALSE(move_unless_target_exists(u"C:\\S", u"C:\\T", false));
+        EXPECT_EQ(calls(), (events{"attrs C:\\T", "out: Move: C:\\S -> C:\\T", "shell FO_MOVE C:\\S -> C:\\T"}));
+    }
+}
+
+}  // namespace

@@ -1,1 +1,379 @@
+// Every row of the four plan phases, checked as the lines and shell calls a run makes.
 #include <gtest/gtest.h>
+
+#include "app/plan.h"
+#include "app/session.h"
+#include "tests/support/recording_platform.h"
+
+namespace {
+
+using events = std::vector<std::string>;
+
+const std::u16string D = u"C:\\Users\\ana\\Documents\\";
+const std::u16string L = u"C:\\Users\\ana\\AppData\\Local\\";
+
+known_folders resolved() {
+    known_folders folders;
+    folders.LocalAppData = L;
+    folders.RoamingAppData = u"C:\\Users\\ana\\AppData\\Roaming\\";
+    folders.Documents = D;
+    folders.ProgramFilesX86 = u"C:\\Program Files (x86)\\";
+    return folders;
+}
+
+// "{D}" and "{L}" stand for the two base folders.
+std::string expand(std::string text) {
+    for (const auto& [mark, base] : {std::pair{std::string("{D}"), rec::utf8(D)},
+                                     std::pair{std::string("{L}"), rec::utf8(L)}}) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, mark.size(), base);
+    }
+    return text;
+}
+events expand(const events& list) {
+    events out;
+    for (const std::string& e : list) out.push_back(expand(e));
+    return out;
+}
+
+// The lines and shell calls, in order.
+events actions() { return rec::events_without({"alpha", "free", "folder", "attrs", "empty?", "box"}); }
+
+void folder(const std::u16string& path, bool empty = false) {
+    rec::the_script().attributes[path] = FILE_ATTRIBUTE_DIRECTORY;
+    rec::the_script().empty_folders[path] = empty ? 1 : 0;
+}
+void file(const std::u16string& path) { rec::the_script().attributes[path] = FILE_ATTRIBUTE_ARCHIVE; }
+
+// The shell's effects on the scripted answers: a recycled item is gone; a folder whose files
+// were moved out with a wildcard is empty.
+void shell_takes_effect() {
+    rec::the_script().after_shell = [](const rec::shell_call& call) {
+        const std::u16string from(call.from.c_str());
+        if (call.wFunc == FO_DELETE) rec::the_script().attributes[from] = INVALID_FILE_ATTRIBUTES;
+        const std::u16string wildcard = u"\\*.*";
+        if (call.wFunc == FO_MOVE && from.ends_with(wildcard))
+            rec::the_script().empty_folders[from.substr(0, from.size() - wildcard.size())] = 1;
+    };
+}
+
+bool mentions(const std::string& fragment) {
+    for (const std::string& e : rec::events())
+        if (e.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+summary_set run(std::span<const cleanup_step> phase, decision_flags flags = {}) {
+    summary_set lines;
+    run_phase(phase, flags, resolved(), lines);
+    return lines;
+}
+
+events recycled(std::initializer_list<const char*> lines_and_paths) {
+    // Pairs of ("Force delete dir: " etc., path) become the line and its shell call.
+    events out;
+    const std::vector<const char*> items(lines_and_paths);
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+        out.push_back(std::string("out: ") + items[i] + items[i + 1]);
+        out.push_back(std::string("shell FO_DELETE ") + items[i + 1]);
+    }
+    return expand(out);
+}
+
+TEST(OldProductData, EveryRowRunsInOrderWithItsLine) {
+    rec::scope recording;
+    shell_takes_effect();
+    folder(D + u"Tivalde\\Lark Beta\\Database");
+    folder(L + u"Kelvor\\Tivalde\\Lark");
+    folder(L + u"Kelvor\\Tivalde\\Lark Beta");
+    file(D + u"Tivalde\\Summit Beta\\Database");  // a database path that is a file goes too
+    folder(L + u"Kelvor\\Tivalde\\Summit");
+    folder(L + u"Kelvor\\Tivalde\\Summit Beta");
+    folder(L + u"Kelvor\\Tivalde", true);
+    folder(L + u"Kelvor", true);
+    const summary_set lines = run(old_product_data_steps);
+    EXPECT_EQ(actions(), recycled({
+                             "Force delete dir: ", "{D}Tivalde\\Lark Beta\\Database",
+                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Lark",
+                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Lark Beta",
+                             "Force delete file: ", "{D}Tivalde\\Summit Beta\\Database",
+                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit",
+                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit Beta",
+                             "Delete dir, because empty: ", "{L}Kelvor\\Tivalde",
+                             "Delete dir, because empty: ", "{L}Kelvor",
+                         }));
+    EXPECT_EQ(lines, (summary_set{u"Old Tivalde Lark database removed",
+                                  u"Old Tivalde Lark application data removed",
+                                  u"Old Tivalde Lark Beta application data removed",
+                                  u"Old Tivalde Summit Beta database removed",
+                                  u"Old Tivalde Summit application data removed",
+                                  u"Old Tivalde Summit Beta application data removed",
+                                  u"Empty folders removed"}));
+}
+
+TEST(OldProductData, AKeepFlagLeavesItsEditionBlockUntouched) {
+    for (const bool keep_lark : {true, false}) {
+        rec::scope recording;
+        rec::the_script().other_attributes = FILE_ATTRIBUTE_DIRECTORY;
+        decision_flags flags;
+        flags.keep_lark_data = keep_lark;
+        flags.keep_summit_data = !keep_lark;
+        const summary_set lines = run(old_product_data_steps, flags);
+        EXPECT_EQ(mentions("Tivalde\\Lark"), !keep_lark) << "no query, no line, no action";
+        EXPECT_EQ(mentions("Tivalde\\Summit"), keep_lark);
+        EXPECT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines.count(u"Empty folders removed"), 0u) << "non-empty folders stay";
+    }
+}
+
+TEST(OldProductData, OnlyTheEmptyFolderStepsRunWhenBothEditionsAreKept) {
+    rec::scope recording;
+    folder(L + u"Kelvor", true);
+    decision_flags flags;
+    flags.keep_lark_data = flags.keep_summit_data = true;
+    EXPECT_EQ(run(old_product_data_steps, flags), summary_set{u"Empty folders removed"});
+    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{L}Kelvor"}));
+}
+
+events moved_out(const char* from) {
+    return expand({std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks",
+                   std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks",
+                   std::string("out: Delete dir, because empty: {D}") + from,
+                   std::string("shell FO_DELETE {D}") + from});
+}
+
+TEST(SoundBanks, AllFiveMoveIntoTheCommonFolderAndTheirEmptiedSourcesGo) {
+    rec::scope recording;
+    shell_takes_effect();
+    for (const char16_t* f : {u"Tivalde\\Lark\\Sound Banks", u"Tivalde\\Lark Beta\\Sound Banks",
+                              u"Tivalde\\Summit\\Sound Banks", u"Tivalde\\Summit Beta\\Sound Banks",
+                              u"Tivalde\\Common\\Sound Banks"})
+        folder(D + f);
+    decision_flags flags;
+    flags.move_sound_banks = true;
+    const summary_set lines = run(sound_bank_steps, flags);
+    events expected;
+    for (const char* f : {"Tivalde\\Lark\\Sound Banks", "Tivalde\\Lark Beta\\Sound Banks",
+                          "Tivalde\\Summit\\Sound Banks", "Tivalde\\Summit Beta\\Sound Banks",
+                          "Tivalde\\Common\\Sound Banks"}) {
+        const events one = moved_out(f);
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(actions(), expected);
+    EXPECT_EQ(lines, (summary_set{u"Tivalde Lark Sound Banks moved", u"Tivalde Lark Beta Sound Banks moved",
+                                  u"Tivalde Summit Sound Banks moved", u"Tivalde Summit Beta Sound Banks moved",
+                                  u"Old Common Sound Banks moved"}));
+}
+
+TEST(SoundBanks, AKeptEditionHoldsBackOnlyTheOldCommonFolder) {
+    for (const bool keep_lark : {true, false}) {
+        rec::scope recording;
+        rec::the_script().other_attributes = FILE_ATTRIBUTE_DIRECTORY;  // all non-empty
+        decision_flags flags;
+        flags.move_sound_banks = true;
+        flags.keep_lark_data = keep_lark;
+        flags.keep_summit_data = !keep_lark;
+        const summary_set lines = run(sound_bank_steps, flags);
+        EXPECT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines.count(u"Old Common Sound Banks moved"), 0u);
+        EXPECT_FALSE(mentions("Move, because non-empty: " + rec::utf8(D) + "Tivalde\\Common"));
+    }
+}
+
+TEST(SoundBanks, WithoutTheMoveOnlyEmptyOldFoldersGoWithOneLine) {
+    rec::scope recording;
+    folder(D + u"Tivalde\\Lark\\Sound Banks", true);
+    folder(D + u"Tivalde\\Summit\\Sound Banks", false);
+    folder(D + u"Tivalde\\Common\\Sound Banks", true);
+    folder(D + u"Tivalde\\Sound Banks", true);  // the common target is never removed
+    const summary_set lines = run(sound_bank_steps);
+    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{D}Tivalde\\Lark\\Sound Banks",
+                                   "Delete dir, because empty: ", "{D}Tivalde\\Common\\Sound Banks"}));
+    EXPECT_EQ(lines, summary_set{u"Empty Sound Bank folders removed"});
+}
+
+TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
+    rec::scope recording;
+    shell_takes_effect();
+    folder(D + u"Tivalde\\Lark Beta\\Database");
+    file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db");
+    file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db-wal");
+    file(D + u"Tivalde\\Lark Beta\\Database\\Preferences.bak");
+    file(D + u"Tivalde\\Summit Beta\\Database\\user-1.db-wal");  // no guard folder: stays
+    folder(D + u"Tivalde\\Summit Beta");
+    folder(D + u"Tivalde\\Summit Beta\\Cropped Audio", true);
+    folder(D + u"Tivalde\\Summit Beta\\Extracted Audio", false);
+    folder(L + u"Kelvor\\Tivalde\\Crash Dumps");
+    folder(L + u"Kelvor\\Tivalde\\Summit Beta\\0.9");
+    folder(L + u"Kelvor\\Tivalde Alpha");
+    folder(L + u"Kelvor\\Tivalde Beta");
+    file(D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db");  // step 9's target exists
+    folder(D + u"Tivalde Beta\\Summit\\0.9");
+    folder(D + u"Tivalde Beta\\Summit\\Cache");
+    folder(D + u"Tivalde Beta\\Summit", true);
+    const summary_set lines = run(beta_leftover_steps);
+
+    events expected = recycled({
+        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\history-1.db-wal",
+        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\Preferences.bak",
+        "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Cropped Audio",
+        "Force delete dir: ", "{L}Kelvor\\Tivalde\\Crash Dumps",
+        "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit Beta\\0.9",
+        "Force delete dir: ", "{L}Kelvor\\Tivalde Alpha",
+        "Force delete dir: ", "{L}Kelvor\\Tivalde Beta",
+    });
+    const events move = expand(events{"out: Move: {D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
+         "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json",
+         "shell FO_MOVE {D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
+         "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json"});
+    expected.insert(expected.end(), move.begin(), move.end());
+    const events rest = recycled({
+        "Force delete dir: ", "{D}Tivalde Beta\\Summit\\0.9",
+        "Force delete dir: ", "{D}Tivalde Beta\\Summit\\Cache",
+        "Delete dir, because empty: ", "{D}Tivalde Beta\\Summit",
+    });
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(actions(), expected);
+    EXPECT_FALSE(mentions("Summit Beta\\Database\\")) << "a missing guard folder skips its members";
+    EXPECT_FALSE(mentions("No move")) << "an existing target skips the move without a line";
+    EXPECT_EQ(lines, (summary_set{u"Old Tivalde Lark Beta leftovers cleaned up",
+                                  u"Old Tivalde Summit Beta document folders cleaned up",
+                                  u"Old Tivalde Beta crash dumps removed", u"Obsolete folders removed",
+                                  u"First Summit Beta 0.9.4 settings moved",
+                                  u"First Summit Beta 0.9.4 data removed",
+                                  u"First Summit Beta 0.9.4 cache removed", u"Empty folders removed"}));
+}
+
+// The user database of the first 0.9.4 beta moves with its journal, log and shared memory.
+struct database_move_case {
+    const char* what;
+    bool database_present;
+    std::vector<const char16_t*> companions_present;  // suffixes beside the source
+    std::vector<const char16_t*> targets_present;     // suffixes at the target ("" = the database)
+    std::map<int, rec::shell_answer> shell;
+    events moves;  // "Move: a -> b" lines, or "No move: target"
+    bool summary;
+};
+
+TEST(BetaLeftovers, UserDatabaseMovesTogetherWithItsCompanions) {
+    const std::string src = "{D}Tivalde Beta\\Summit\\0.9\\user-1.db";
+    const std::string dst = "{D}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const database_move_case cases[] = {
+        {"all three, in order", true, {u"-shm", u"-wal", u"-journal"}, {}, {},
+         {src + "-journal -> " + dst + "-journal", src + "-wal -> " + dst + "-wal",
+          src + "-shm -> " + dst + "-shm", src + " -> " + dst},
+         true},
+        {"journal and shm", true, {u"-journal", u"-shm"}, {}, {},
+         {src + "-journal -> " + dst + "-journal", src + "-shm -> " + dst + "-shm", src + " -> " + dst}, true},
+        {"wal only", true, {u"-wal"}, {}, {}, {src + "-wal -> " + dst + "-wal", src + " -> " + dst}, true},
+        {"none: as before", true, {}, {}, {}, {src + " -> " + dst}, true},
+        {"database move fails", true, {u"-wal"}, {}, {{2, {5, false}}},
+         {src + "-wal -> " + dst + "-wal", src + " -> " + dst}, false},
+        {"no database: companions stay", false, {u"-journal", u"-wal"}, {}, {{1, {2, false}}},
+         {src + " -> " + dst}, false},
+        {"database target exists: nothing", true, {u"-journal"}, {u""}, {}, {}, false},
+        {"a companion's target exists", true, {u"-journal", u"-wal"}, {u"-journal"}, {},
+         {"No move: " + dst + "-journal", src + "-wal -> " + dst + "-wal", src + " -> " + dst}, true},
+    };
+    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    for (const database_move_case& c : cases) {
+        rec::scope recording;
+        if (c.database_present) file(source);
+        for (const char16_t* suffix : c.companions_present) file(source + suffix);
+        for (const char16_t* suffix : c.targets_present) file(target + suffix);
+        rec::the_script().shell_answers = c.shell;
+        // Only step 9 of the phase.
+        const summary_set lines = run(beta_leftover_steps.subspan(8, 1));
+        events moves;
+        for (const std::string& e : rec::events()) {
+            if (e.rfind("out: Move: ", 0) == 0) moves.push_back(e.substr(11));
+            if (e.rfind("out:   No move (exists): ", 0) == 0) moves.push_back("No move: " + e.substr(25));
+        }
+        EXPECT_EQ(moves, expand(c.moves)) << c.what;
+        EXPECT_EQ(lines.count(u"First Summit Beta 0.9.4 user database moved"), c.summary ? 1u : 0u) << c.what;
+        EXPECT_EQ(lines.size(), c.summary ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(EmptyFolderSweep, InsideOutWithTwoLines) {
+    rec::scope recording;
+    shell_takes_effect();
+    for (const char16_t* f : {u"Tivalde\\Lark Beta\\Database", u"Tivalde\\Summit Beta\\Database", u"Tivalde Alpha",
+                              u"Tivalde Beta", u"Tivalde\\Common", u"Tivalde\\Lark Beta", u"Tivalde\\Summit Beta",
+                              u"Tivalde"})
+        folder(D + f, true);
+    const summary_set lines = run(empty_folder_sweep_steps);
+    EXPECT_EQ(actions(), recycled({
+                             "Delete dir, because empty: ", "{D}Tivalde\\Lark Beta\\Database",
+                             "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Database",
+                             "Delete dir, because empty: ", "{D}Tivalde Alpha",
+                             "Delete dir, because empty: ", "{D}Tivalde Beta",
+                             "Delete dir, because empty: ", "{D}Tivalde\\Common",
+                             "Delete dir, because empty: ", "{D}Tivalde\\Lark Beta",
+                             "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta",
+                             "Delete dir, because empty: ", "{D}Tivalde",
+                         }));
+    EXPECT_EQ(lines, (summary_set{u"Empty database folders removed", u"Empty Tivalde documents folders removed"}));
+}
+
+TEST(EmptyFolderSweep, NothingEmptyNothingDone) {
+    rec::scope recording;
+    rec::the_script().other_attributes = FILE_ATTRIBUTE_DIRECTORY;
+    EXPECT_EQ(run(empty_folder_sweep_steps), summary_set{});
+    EXPECT_EQ(actions(), events{});
+}
+
+TEST(EmptyFolderSweep, OneRemovedFolderOfTheGroupIsEnoughForItsLine) {
+    rec::scope recording;
+    folder(D + u"Tivalde\\Common", true);
+    folder(D + u"Tivalde", false);
+    EXPECT_EQ(run(empty_folder_sweep_steps), summary_set{u"Empty Tivalde documents folders removed"});
+}
+
+TEST(Phases, AFailedShellCallMeansNoLineAndTheNextStepStillRuns) {
+    rec::scope recording;
+    rec::the_script().other_attributes = FILE_ATTRIBUTE_DIRECTORY;
+    rec::the_script().other_shell_answer = {0x78, false};
+    rec::the_script().shell_answers[2] = {0, false};  // only the second removal works
+    EXPECT_EQ(run(old_product_data_steps), summary_set{u"Old Tivalde Lark application data removed"});
+    EXPECT_EQ(rec::shell_calls().size(), 6u);
+}
+
+// An unresolved base folder: nothing built on it queries, writes or acts, and the run ends
+// with its summary. Every path that reaches the platform is below a resolved folder.
+TEST(UnresolvedFolder, StepsAndProbesOnItAreLeftOut) {
+    const char* names[] = {"FOLDERID_Documents", "FOLDERID_LocalAppData", "FOLDERID_ProgramFilesX86"};
+    for (const char* name : names) {
+        rec::scope recording;
+        auto& folders = rec::the_script().folders;
+        folders["FOLDERID_LocalAppData"] = {S_OK, u"C:\\Users\\ana\\AppData\\Local"};
+        folders["FOLDERID_RoamingAppData"] = {S_OK, u"C:\\Users\\ana\\AppData\\Roaming"};
+        folders["FOLDERID_Documents"] = {S_OK, u"C:\\Users\\ana\\Documents"};
+        folders["FOLDERID_ProgramFilesX86"] = {S_OK, u"C:\\Program Files (x86)"};
+        folders[name] = {E_FAIL, {}};
+        // Every path exists as an empty folder, so every step that runs acts.
+        rec::the_script().other_attributes = FILE_ATTRIBUTE_DIRECTORY;
+        rec::the_script().other_empty = 1;
+        rec::the_script().box_answers = {IDOK, IDNO, IDNO, IDOK};
+        EXPECT_EQ(run_session(), 0) << name;
+        EXPECT_EQ(rec::boxes().size(), 4u) << name;
+        for (const std::string& e : rec::events()) {
+            for (const char* kind : {"attrs ", "empty? ", "shell FO_DELETE ", "shell FO_MOVE "})
+                if (e.rfind(kind, 0) == 0) {
+                    EXPECT_EQ(e.substr(std::string(kind).size(), 3), "C:\\") << e;
+                }
+            if (e.rfind("out: ", 0) == 0) {
+                EXPECT_NE(e.find(": C:\\"), std::string::npos) << e;
+            }
+        }
+        const bool documents = std::string(name) == "FOLDERID_Documents";
+        const bool local = std::string(name) == "FOLDERID_LocalAppData";
+        EXPECT_EQ(mentions("Documents\\Tivalde"), !documents) << name;
+        EXPECT_EQ(mentions("Local\\Kelvor"), !local) << name;
+        EXPECT_FALSE(mentions("Tivalde.exe") && std::string(name) == "FOLDERID_ProgramFilesX86");
+        EXPECT_NE(rec::boxes().back().text.find(u"Have a nice yay!"), std::u16string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: the Linux build, the same under sanitizers, the fuzz
+# target, and the Windows build under Wine. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+failed=()
+run_suite() {
+  local name=$1
+  shift
+  echo "=== $name: $*"
+  if "$@"; then
+    echo "=== $name: passed"
+  else
+    echo "=== $name: FAILED"
+    failed+=("$name")
+  fi
+}
+
+run_suite linux cmake --workflow --preset linux
+run_suite sanitizers cmake --workflow --preset asan
+[ -x scripts/test-fuzz.sh ] && run_suite fuzz bash scripts/test-fuzz.sh
+[ -x scripts/test-windows.sh ] && run_suite windows bash scripts/test-windows.sh
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED suites: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."
