@@ -10,6 +10,8 @@ class Side:
         self.walls = []          # seconds, one per timed run
         self.syscalls = None     # measure.SyscallCounts of the strace pass
         self.peak_kib = None     # of the /usr/bin/time pass
+        self.user_s = None       # processor time of that pass, in user space and in the kernel
+        self.system_s = None
         self.note = None         # why a figure is missing or not to be trusted
 
     def best(self):
@@ -17,6 +19,11 @@ class Side:
 
     def median(self):
         return statistics.median(self.walls) if self.walls else None
+
+    def take_usage(self, usage):
+        if usage is not None:
+            self.peak_kib, self.user_s, self.system_s = usage.peak_kib, usage.user_s, \
+                usage.system_s
 
 
 class ProfileFigures:

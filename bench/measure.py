@@ -16,7 +16,7 @@ def strace_argv(argv, output_path):
 
 
 def time_argv(argv, output_path):
-    return [TIME, "-f", "%M", "-o", output_path, "--"] + argv
+    return [TIME, "-f", "%M %U %S", "-o", output_path, "--"] + argv
 
 
 class SyscallCounts:
@@ -47,11 +47,22 @@ def read_strace_summary(path):
     return SyscallCounts(calls, errors, total)
 
 
-def read_peak_kib(path):
-    """The maximum resident set size in KiB that /usr/bin/time wrote as its last line."""
+class Usage:
+    def __init__(self, peak_kib, user_s, system_s):
+        self.peak_kib = peak_kib    # maximum resident set size
+        self.user_s = user_s        # processor time in the program, and in the kernel for it
+        self.system_s = system_s
+
+
+def read_usage(path):
+    """What /usr/bin/time wrote as its last line (after any "Command exited..." line)."""
     with open(path, encoding="utf-8", errors="replace") as f:
-        lines = [line.strip() for line in f if line.strip()]
-    return int(lines[-1]) if lines and lines[-1].isdigit() else None
+        lines = [line.split() for line in f if line.strip()]
+    try:
+        peak, user, system = lines[-1]
+        return Usage(int(peak), float(user), float(system))
+    except (IndexError, ValueError):
+        return None
 
 
 def available(path):

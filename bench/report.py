@@ -101,44 +101,50 @@ def calls_text(side):
     return "-" if side.syscalls is None else "{:,}".format(side.syscalls.total)
 
 
+def cpu_text(side):
+    if side.user_s is None:
+        return "-"
+    return "%.2f / %.2f s" % (side.user_s, side.system_s)
+
+
 def rows(results):
-    """(label, program wall, peers wall, ratio, program calls, peer calls, program peak, peer
-    peak) for each profile."""
+    """One row of figures for each profile, in the order of HEADINGS."""
     out = []
     for f in results:
         out.append((f.profile.title, ms(f.program.best()), ms(f.peers.best()),
                     ratio_text(f.program, f.peers), calls_text(f.program), calls_text(f.peers),
-                    kib(f.program.peak_kib), kib(f.peers.peak_kib)))
+                    kib(f.program.peak_kib), kib(f.peers.peak_kib), cpu_text(f.program),
+                    cpu_text(f.peers)))
     return out
 
 
 HEADINGS = ("profile", "program (best)", "peer tools (best)", "peers / program",
-            "program syscalls", "peer syscalls", "program peak", "peer peak")
+            "program syscalls", "peer syscalls", "program peak", "peer peak",
+            "program CPU user / kernel", "peer CPU user / kernel")
 
 
-def call_profile(figs, per_label, per_count, n=12):
-    """The program's busiest system calls, with their count per file."""
-    calls = figs.program.syscalls
+def call_profile(calls, per_count, n=12):
+    """The busiest system calls of one side, with their count per file."""
     if calls is None or not per_count:
-        return []
+        return None
     lines = []
     for name, count in calls.top(n):
-        failed = calls.errors.get(name, 0)
-        lines.append((name, count, count / per_count, failed))
-    lines.append(("total", calls.total, calls.total / per_count,
-                  sum(calls.errors.values())))
-    return [(per_label, lines)]
+        lines.append((name, count, count / per_count, calls.errors.get(name, 0)))
+    lines.append(("total", calls.total, calls.total / per_count, sum(calls.errors.values())))
+    return lines
 
 
 def profiles_of_calls(results):
+    """(heading, per-file label, lines) for the program on each profile, and for the peer
+    tools on the profile that moves files."""
     out = []
     for f in results:
-        if f.moved:
-            out += [(f.profile.title, label, lines)
-                    for label, lines in call_profile(f, "per moved file", f.moved)]
-        elif f.trashed:
-            out += [(f.profile.title, label, lines)
-                    for label, lines in call_profile(f, "per trashed file", f.trashed)]
+        label, per = ("per moved file", f.moved) if f.moved else ("per trashed file", f.trashed)
+        sides = [("program", f.program)] + ([("peer tools", f.peers)] if f.moved else [])
+        for who, side in sides:
+            lines = call_profile(side.syscalls, per)
+            if lines:
+                out.append(("%s, %s" % (who, f.profile.title), label, lines))
     return out
 
 
@@ -166,11 +172,12 @@ def plain(results, startup, machine, checks):
     out = machine_lines(machine)
     out.append("start-up, exec to the welcome prompt: %s (best of %d)" % (
         ms(startup.best()), len(startup.times)))
-    widths = [max(len(str(r[i])) for r in rows(results) + [HEADINGS]) for i in range(8)]
+    widths = [max(len(str(r[i])) for r in rows(results) + [HEADINGS])
+              for i in range(len(HEADINGS))]
     for r in [HEADINGS] + rows(results):
         out.append("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
     for title, label, lines in profiles_of_calls(results):
-        out.append("system calls of the program, %s (%s):" % (title, label))
+        out.append("system calls of the %s (%s):" % (title, label))
         for name, count, per, failed in lines:
             errs = " (%d failed)" % failed if failed else ""
             out.append("  %-18s %9s  %8.3f%s" % (name, "{:,}".format(count), per, errs))
@@ -201,7 +208,7 @@ def markdown(results, startup, machine, checks, repeat):
     for c in checks:
         out.append("- " + c.line().replace("  ", " ", 1))
     for title, label, lines in profiles_of_calls(results):
-        out += ["", "## System calls of the program: %s" % title, "",
+        out += ["", "## System calls of the %s" % title, "",
                 "| call | count | %s | failed |" % label, "|---|---|---|---|"]
         for name, count, per, failed in lines:
             out.append("| %s | %s | %.3f | %s |" % (name, "{:,}".format(count), per,

@@ -119,7 +119,7 @@ def bench_profile(box, profile, program, repeat):
         log("%s: peak memory of the program" % profile.key)
         peak = os.path.join(box.scratch, "time-program.txt")
         run_program(box, profile, measure.time_argv([program], peak))
-        side.peak_kib = measure.read_peak_kib(peak)
+        side.take_usage(measure.read_usage(peak))
 
     bench_peers(box, profile, figs, actions, program_tree, repeat)
     return figs
@@ -151,7 +151,7 @@ def bench_peers(box, profile, figs, actions, program_tree, repeat):
         peak = os.path.join(box.scratch, "time-peers.txt")
         fresh(box, profile)
         run_script(box, script, lambda argv: measure.time_argv(argv, peak))
-        side.peak_kib = measure.read_peak_kib(peak)
+        side.take_usage(measure.read_usage(peak))
 
 
 def bench_startup(box, program, runs):
