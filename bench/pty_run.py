@@ -81,7 +81,7 @@ def spawn_in_pty(argv, env, cwd, stdout_path, stderr_path):
     return pid, master, clock_r
 
 
-def run_in_pty(argv, env, cwd, scratch, answers, timeout_s=600.0):
+def run_in_pty(argv, env, cwd, scratch, answers, timeout_s=300.0):
     """Runs argv to its end, answering each box from answers; returns a RunResult."""
     stdout_path = os.path.join(scratch, "stdout.txt")
     stderr_path = os.path.join(scratch, "stderr.txt")

@@ -45,7 +45,7 @@ def build_linux_program():
     return LINUX_PROGRAM
 
 
-def completed(result, profile, box, moved):
+def completed(result, profile, box, moved, trashed):
     """None when the run went through the whole plan, else why it did not."""
     if result.timed_out:
         return "the run timed out"
@@ -64,6 +64,9 @@ def completed(result, profile, box, moved):
         found = tree.count_files(target) if os.path.isdir(target) else 0
         if found != moved:
             return "%d of the %d files were moved" % (found, moved)
+    _, in_trash, _ = tree.snapshot(box.home, box.trash)
+    if in_trash != trashed:
+        return "%d of the %d files were sent to the trash" % (in_trash, trashed)
     return None
 
 
@@ -96,7 +99,7 @@ def bench_profile(box, profile, program, repeat):
         figs.moved, figs.trashed = fresh(box, profile)
         result = pty_run.run_in_pty([program], box.env(), box.home, box.scratch,
                                     profiles.ANSWERS)
-        why = completed(result, profile, box, figs.moved)
+        why = completed(result, profile, box, figs.moved, figs.trashed)
         if why:
             side.note = why
             break
