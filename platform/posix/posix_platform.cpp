@@ -1,20 +1,20 @@
-// Placeholder backend until the POSIX layer lands: every query fails, every box fails to show.
+// The POSIX layer's table: the Win32 functions the core calls, emulated on a real file system.
+#include "platform/posix/attributes.h"
+#include "platform/posix/char_alpha.h"
+#include "platform/posix/directory_empty.h"
+#include "platform/posix/known_folders.h"
+#include "platform/posix/message_box.h"
+#include "platform/posix/shell_operation.h"
 #include "platform/win32_api.h"
 
 namespace {
-int WINAPI no_box(HWND, LPCWSTR, LPCWSTR, UINT) { return 0; }
-HRESULT WINAPI no_folder(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR* path) {
-    *path = nullptr;
-    return E_FAIL;
-}
-void WINAPI no_free(LPVOID) {}
-int WINAPI no_op(LPSHFILEOPSTRUCTW) { return 1; }
-BOOL WINAPI not_empty(LPCWSTR) { return 0; }
-DWORD WINAPI no_attributes(LPCWSTR) { return INVALID_FILE_ATTRIBUTES; }
-BOOL WINAPI ascii_alpha(WCHAR c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-const platform_api posix_table = {no_box,   no_folder,     no_free,    no_op,
-                                  not_empty, no_attributes, ascii_alpha};
+const platform_api posix_table = {
+    posix::terminal_message_box,  posix::known_folder_path, posix::free_known_folder_buffer,
+    posix::shell_file_operation,  posix::directory_is_empty, posix::file_attributes,
+    posix::char_is_alpha,
+};
+
 }  // namespace
 
 const platform_api& native_platform() { return posix_table; }

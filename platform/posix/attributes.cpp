@@ -1,0 +1,43 @@
+#include "platform/posix/attributes.h"
+
+#include "platform/posix/syscalls.h"
+#include "platform/posix/windows_paths.h"
+
+namespace posix {
+namespace {
+
+bool hidden_name(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view name(path.data() + start, end - start);
+    return name.size() > 0 && name.front() == '.' && name != "." && name != "..";
+}
+
+}  // namespace
+
+DWORD WINAPI file_attributes(LPCWSTR path) {
+    const std::optional<std::string> native = native_path(path);
+    if (!native || native->empty()) return INVALID_FILE_ATTRIBUTES;
+    struct stat st {};
+    if (sys_lstat(native->c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = 0;
+    if (hidden_name(*native)) attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (S_ISDIR(st.st_mode)) return attributes | FILE_ATTRIBUTE_DIRECTORY;
+    if (S_ISLNK(st.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        struct stat target {};
+        if (sys_stat(native->c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        return attributes;
+    }
+    // Read-only where nobody may write it; Windows has no finer grain to show.
+    if ((st.st_mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (S_ISREG(st.st_mode)) return attributes | FILE_ATTRIBUTE_ARCHIVE;
+    // Devices, pipes and sockets are plain non-folders to the program, never FILE_ATTRIBUTE_DEVICE,
+    // which the core would take for a folder.
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+}  // namespace posix

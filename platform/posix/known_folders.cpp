@@ -1,0 +1,161 @@
+#include "platform/posix/known_folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/posix/syscalls.h"
+#include "platform/posix/utf.h"
+
+namespace posix {
+namespace {
+
+constexpr HRESULT E_INVALIDARG_ = static_cast<HRESULT>(0x80070057);
+constexpr HRESULT E_OUTOFMEMORY_ = static_cast<HRESULT>(0x8007000E);
+
+// An environment value that may stand for a folder: set, non-empty and absolute. A relative
+// XDG value is ignored, as the XDG rules ask.
+std::string without_trailing_slashes(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::optional<std::string> absolute_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || v[0] != '/') return std::nullopt;
+    return without_trailing_slashes(v);
+}
+
+std::string below(const std::string& folder, std::string_view rest) {
+    return folder == "/" ? "/" + std::string(rest) : folder + "/" + std::string(rest);
+}
+
+// ${NAME:-$HOME/fallback}; nothing when neither serves.
+std::optional<std::string> xdg_folder(const char* name, const char* below_home) {
+    if (auto v = absolute_env(name)) return v;
+    if (auto home = absolute_env("HOME")) return below(*home, below_home);
+    return std::nullopt;
+}
+
+std::optional<std::string> read_small_file(const std::string& path) {
+    fd_guard fd(sys_open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) return std::nullopt;
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = sys_read(fd.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > (1u << 20)) return std::nullopt;  // not a user-dirs file
+    }
+    return text;
+}
+
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs text, in the file's own shell-like form:
+// XDG_DOCUMENTS_DIR="$HOME/Some Folder" or an absolute "/path". The last such line counts.
+// Nothing when the line is absent, relative, or needs a HOME we do not have.
+enum class dirs_answer { absent, folder, unusable };
+dirs_answer documents_from_user_dirs(const std::string& text, std::string& folder) {
+    dirs_answer answer = dirs_answer::absent;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        constexpr std::string_view key = "XDG_DOCUMENTS_DIR";
+        if (line.substr(0, key.size()) != key) continue;
+        line.remove_prefix(key.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() != '=') continue;
+        line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (line.empty() || line.front() != '"') continue;
+        line.remove_prefix(1);
+        std::string value;
+        bool closed = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value.push_back(line[++i]);
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value.push_back(line[i]);
+            }
+        }
+        if (!closed) continue;
+        constexpr std::string_view home_var = "$HOME";
+        if (value.compare(0, home_var.size(), home_var) == 0 &&
+            (value.size() == home_var.size() || value[home_var.size()] == '/')) {
+            const auto home = absolute_env("HOME");
+            if (!home) {
+                answer = dirs_answer::unusable;
+                continue;
+            }
+            folder = *home == "/" && value.size() > home_var.size() ? value.substr(home_var.size())
+                                                                 : *home + value.substr(home_var.size());
+            answer = dirs_answer::folder;
+        } else if (!value.empty() && value.front() == '/') {
+            folder = value;
+            answer = dirs_answer::folder;
+        } else {
+            answer = dirs_answer::absent;  // relative: the default below HOME applies
+        }
+    }
+    return answer;
+}
+
+std::optional<std::string> documents_folder() {
+    if (const auto config = xdg_folder("XDG_CONFIG_HOME", ".config")) {
+        if (const auto text = read_small_file(below(*config, "user-dirs.dirs"))) {
+            std::string folder;
+            switch (documents_from_user_dirs(*text, folder)) {
+                case dirs_answer::folder: return folder;
+                case dirs_answer::unusable: return std::nullopt;
+                case dirs_answer::absent: break;
+            }
+        }
+    }
+    if (auto home = absolute_env("HOME")) return below(*home, "Documents");
+    return std::nullopt;
+}
+
+}  // namespace
+
+HRESULT WINAPI known_folder_path(REFKNOWNFOLDERID id, DWORD, HANDLE, PWSTR* path) {
+    if (!path) return E_INVALIDARG_;
+    *path = nullptr;
+    std::optional<std::string> folder;
+    if (id == FOLDERID_Documents) {
+        folder = documents_folder();
+    } else if (id == FOLDERID_LocalAppData) {
+        folder = xdg_folder("XDG_DATA_HOME", ".local/share");
+    } else if (id == FOLDERID_RoamingAppData) {
+        folder = xdg_folder("XDG_CONFIG_HOME", ".config");
+    } else if (id == FOLDERID_ProgramFilesX86) {
+        folder = std::string("/opt");
+    } else {
+        return E_INVALIDARG_;
+    }
+    if (!folder) return E_FAIL;
+    const std::optional<std::u16string> wide_folder = to_utf16(without_trailing_slashes(*folder));
+    if (!wide_folder) return E_FAIL;  // bytes the core could not hold as a name
+    auto* buffer = static_cast<char16_t*>(std::malloc((wide_folder->size() + 1) * sizeof(char16_t)));
+    if (!buffer) return E_OUTOFMEMORY_;
+    std::memcpy(buffer, wide_folder->data(), wide_folder->size() * sizeof(char16_t));
+    buffer[wide_folder->size()] = u'\0';
+    *path = buffer;
+    return S_OK;
+}
+
+void WINAPI free_known_folder_buffer(LPVOID block) { std::free(block); }
+
+}  // namespace posix

@@ -1,0 +1,81 @@
+#include "platform/posix/move_progress.h"
+
+#include "platform/posix/syscalls.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/utf.h"
+
+namespace posix {
+namespace {
+
+constexpr unsigned entries_between_checks = 16;
+constexpr long show_after_ms = 500;
+constexpr long redraw_every_ms = 100;
+
+long ms_between(const struct timespec& a, const struct timespec& b) {
+    return (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
+}
+
+struct timespec now() {
+    struct timespec t {};
+    sys_clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+void draw(move_progress& p, const struct timespec& t) {
+    if (p.tty < 0) {
+        p.tty = open_terminal();
+        if (p.tty < 0) {
+            p.total = -1;  // no terminal: stop trying
+            return;
+        }
+    }
+    const std::string line = "\r" + p.title + ": " + grouped(p.done) + " of " + grouped(p.total) +
+                             " files\x1b[K";
+    write_all(p.tty, line.data(), line.size());
+    p.drawn = true;
+    p.last_draw = t;
+}
+
+}  // namespace
+
+std::string grouped(long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+void progress_start(move_progress& p, const char16_t* title, long total) {
+    const std::optional<std::string> t = to_utf8(wide_view(title));
+    p.title = t && !t->empty() ? *t : "Moving";
+    p.total = total;
+    p.done = 0;
+    p.since_check = 0;
+    p.drawn = false;
+    p.tty = -1;
+    p.start = now();
+}
+
+void progress_step(move_progress& p, bool slow) {
+    ++p.done;
+    if (p.total < 0) return;
+    if (!slow && ++p.since_check < entries_between_checks) return;
+    p.since_check = 0;
+    const struct timespec t = now();
+    if (ms_between(p.start, t) < show_after_ms) return;
+    if (p.drawn && ms_between(p.last_draw, t) < redraw_every_ms) return;
+    draw(p, t);
+}
+
+void progress_finish(move_progress& p) {
+    if (p.tty >= 0) {
+        if (p.drawn) write_all(p.tty, "\r\x1b[K", 4);
+        sys_close(p.tty);
+        p.tty = -1;
+    }
+}
+
+}  // namespace posix

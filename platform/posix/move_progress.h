@@ -1,0 +1,32 @@
+// The progress line of a long move, as the Windows shell shows its progress window: after about
+// half a second, one line on the terminal ("Moving contents: 1,234 of 20,000 files"), redrawn at
+// most ten times a second and cleared at the end. The clock is read every few entries only, and
+// the terminal is opened only when there is something to draw.
+#pragma once
+
+#include <time.h>
+
+#include <string>
+
+namespace posix {
+
+struct move_progress {
+    std::string title;
+    long total = 0;
+    long done = 0;
+    unsigned since_check = 0;
+    struct timespec start {};
+    struct timespec last_draw {};
+    bool drawn = false;
+    int tty = -1;
+};
+
+void progress_start(move_progress& p, const char16_t* title, long total);
+// After each entry; `slow` (a copy across file systems) checks the clock at once.
+void progress_step(move_progress& p, bool slow);
+void progress_finish(move_progress& p);
+
+// "1,234"
+std::string grouped(long n);
+
+}  // namespace posix

@@ -1,0 +1,105 @@
+// Known folders come from the environment at each call, never from the password database.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "tests/posix/posix_fixture.h"
+
+namespace {
+
+struct folder_case {
+    const char* label;
+    const char* home;         // null: unset
+    const char* data_home;    // XDG_DATA_HOME, null: unset
+    const char* config_home;  // XDG_CONFIG_HOME, null: unset ("{root}" is the sandbox)
+    const char* user_dirs;    // content of user-dirs.dirs below the config folder, null: none
+    const KNOWNFOLDERID* id;
+    const char* expected;  // null: E_FAIL
+};
+
+const folder_case cases[] = {
+    {"documents default", "/home/ana", nullptr, "{root}/cfg", nullptr, &FOLDERID_Documents, "/home/ana/Documents"},
+    {"documents from user-dirs", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", &FOLDERID_Documents, "/home/ana/Dokumente"},
+    {"user-dirs absolute", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", &FOLDERID_Documents, "/srv/docs"},
+    {"user-dirs relative ignored", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"docs\"\n", &FOLDERID_Documents, "/home/ana/Documents"},
+    {"user-dirs comments, other keys, last line wins", "/home/ana", nullptr, "{root}/cfg",
+     "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Old\"\n  XDG_DOCUMENTS_DIR = \"$HOME/My \\\"Docs\\\"\"\n",
+     &FOLDERID_Documents, "/home/ana/My \"Docs\""},
+    {"user-dirs $HOME itself", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", &FOLDERID_Documents, "/home/ana"},
+    {"user-dirs needs HOME", nullptr, nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", &FOLDERID_Documents, nullptr},
+    {"user-dirs absolute without HOME", nullptr, nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", &FOLDERID_Documents, "/srv/docs"},
+    {"documents without HOME", nullptr, nullptr, nullptr, nullptr, &FOLDERID_Documents, nullptr},
+    {"documents relative HOME", "home/ana", nullptr, nullptr, nullptr, &FOLDERID_Documents, nullptr},
+    {"documents empty HOME", "", nullptr, nullptr, nullptr, &FOLDERID_Documents, nullptr},
+    {"trailing slash of HOME", "/home/ana/", nullptr, nullptr, nullptr, &FOLDERID_Documents, "/home/ana/Documents"},
+    {"local app data default", "/home/ana", nullptr, nullptr, nullptr, &FOLDERID_LocalAppData, "/home/ana/.local/share"},
+    {"local app data from XDG", "/home/ana", "/data/ana/", nullptr, nullptr, &FOLDERID_LocalAppData, "/data/ana"},
+    {"local app data relative XDG ignored", "/home/ana", "data", nullptr, nullptr, &FOLDERID_LocalAppData, "/home/ana/.local/share"},
+    {"local app data without HOME but XDG", nullptr, "/data/ana", nullptr, nullptr, &FOLDERID_LocalAppData, "/data/ana"},
+    {"local app data without HOME", nullptr, nullptr, nullptr, nullptr, &FOLDERID_LocalAppData, nullptr},
+    {"roaming default", "/home/ana", nullptr, nullptr, nullptr, &FOLDERID_RoamingAppData, "/home/ana/.config"},
+    {"roaming from XDG", "/home/ana", nullptr, "/cfg/ana", nullptr, &FOLDERID_RoamingAppData, "/cfg/ana"},
+    {"roaming relative HOME", "ana", nullptr, nullptr, nullptr, &FOLDERID_RoamingAppData, nullptr},
+    {"program files", nullptr, nullptr, nullptr, nullptr, &FOLDERID_ProgramFilesX86, "/opt"},
+    {"non-ASCII home", "/home/J\xC3\xA9r\xC3\xB4me \xC5\x81", nullptr, nullptr, nullptr, &FOLDERID_Documents, "/home/J\xC3\xA9r\xC3\xB4me \xC5\x81/Documents"},
+    {"home not UTF-8", "/home/lat\xE9", nullptr, nullptr, nullptr, &FOLDERID_Documents, nullptr},
+};
+
+class known_folders : public ::testing::TestWithParam<folder_case> {};
+
+std::string expand(const char* v, const fs::path& root) {
+    std::string s = v;
+    const std::size_t at = s.find("{root}");
+    if (at != std::string::npos) s.replace(at, 6, root.string());
+    return s;
+}
+
+void set_or_unset(const char* name, const char* value, const fs::path& root) {
+    if (value) {
+        setenv(name, expand(value, root).c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+TEST_P(known_folders, resolve_from_the_environment) {
+    const folder_case& c = GetParam();
+    sandbox box;
+    if (c.user_dirs) write_file(expand("{root}/cfg/user-dirs.dirs", box.root), c.user_dirs);
+    set_or_unset("HOME", c.home, box.root);
+    set_or_unset("XDG_DATA_HOME", c.data_home, box.root);
+    set_or_unset("XDG_CONFIG_HOME", c.config_home, box.root);
+
+    PWSTR path = nullptr;
+    const HRESULT hr = native_platform().SHGetKnownFolderPath(*c.id, 0x5000, nullptr, &path);
+    if (c.expected) {
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(std::u16string(path), fs::path(c.expected).u16string());
+    } else {
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_EQ(path, nullptr);
+    }
+    native_platform().CoTaskMemFree(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, known_folders, ::testing::ValuesIn(cases),
+                         [](const auto& param_info) {
+                             std::string n = param_info.param.label;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(known_folders_lookup, never_verifies_the_folder_exists) {
+    sandbox box;
+    setenv("HOME", (box.root / "no such home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    PWSTR path = nullptr;
+    ASSERT_EQ(native_platform().SHGetKnownFolderPath(FOLDERID_Documents, 0x5000, nullptr, &path), S_OK);
+    EXPECT_EQ(std::u16string(path), (box.root / "no such home" / "Documents").u16string());
+    native_platform().CoTaskMemFree(path);
+}
+
+}  // namespace

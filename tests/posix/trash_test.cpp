@@ -1,0 +1,359 @@
+// FO_DELETE with FOF_ALLOWUNDO puts items in the freedesktop trash, by the Trash specification:
+// the info file, its bytes, unique names, one rename per item, and what it refuses.
+#include <sys/mount.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/posix/syscalls.h"
+#include "platform/posix/trash.h"
+#include "platform/posix/win32_errors.h"
+#include "tests/posix/posix_fixture.h"
+
+namespace {
+
+using posix::sys;
+
+time_t fixed_now = 0;
+int fixed_clock(clockid_t, struct timespec* tp) {
+    tp->tv_sec = fixed_now;
+    tp->tv_nsec = 0;
+    return 0;
+}
+
+// Deletion dates are local time; the sandbox runs in UTC, so 2026-03-04T05:06:07 is this instant.
+void freeze_clock() {
+    struct tm t {};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 4;
+    t.tm_hour = 5;
+    t.tm_min = 6;
+    t.tm_sec = 7;
+    fixed_now = timegm(&t);
+    posix::syscalls().clock_gettime = fixed_clock;
+}
+
+std::string info_text(const std::string& encoded_path) {
+    return "[Trash Info]\nPath=" + encoded_path + "\nDeletionDate=2026-03-04T05:06:07\n";
+}
+
+TEST(trash, file_goes_to_home_trash_with_exact_info_bytes) {
+    sandbox box;
+    freeze_clock();
+    write_file(box.root / "Documents" / "Tivalde" / "Lark Beta" / "history-1.db-wal", "wal bytes");
+    const std::u16string path = wide_path(box.root / "Documents") + u"\\Tivalde\\Lark Beta\\history-1.db-wal";
+    const shell_result r = shell_delete(path);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_FALSE(fs::exists(box.root / "Documents" / "Tivalde" / "Lark Beta" / "history-1.db-wal"));
+    EXPECT_EQ(read_file(box.trash / "files" / "history-1.db-wal"), "wal bytes");
+    const auto infos = info_files(box.trash);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].first, "history-1.db-wal");
+    EXPECT_EQ(infos[0].second,
+              info_text((box.root / "Documents" / "Tivalde" / "Lark%20Beta" / "history-1.db-wal").string()));
+    EXPECT_EQ(fs::status(box.trash / "info" / "history-1.db-wal.trashinfo").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(box.trash).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(trash, every_byte_outside_the_safe_set_is_percent_encoded) {
+    sandbox box;
+    freeze_clock();
+    // A backslash cannot come through the seam (it separates components there), so this name
+    // goes to the trash directly.
+    const std::string name = "a b%c+;&=?#~\\\xC3\xA9\xC5\x81-_.Z9";
+    write_file(box.root / name, "x");
+    ASSERT_EQ(posix::trash_item((box.root / name).string()), 0);
+    const auto infos = info_files(box.trash);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].second, info_text(box.root.string() + "/a%20b%25c%2B%3B%26%3D%3F%23~%5C%C3%A9%C5%81-_.Z9"));
+}
+
+TEST(trash, a_name_not_in_utf8_keeps_its_raw_bytes) {
+    sandbox box;
+    freeze_clock();
+    write_file(box.root / "lat\xE9.txt", "x");
+    ASSERT_EQ(posix::trash_item((box.root / "lat\xE9.txt").string()), 0);
+    EXPECT_EQ(info_files(box.trash).at(0).second, info_text(box.root.string() + "/lat%E9.txt"));
+    EXPECT_TRUE(fs::exists(box.trash / "files" / "lat\xE9.txt"));
+}
+
+TEST(trash, deletion_date_is_local_time_without_offset) {
+    sandbox box;
+    freeze_clock();
+    setenv("TZ", "Europe/Rome", 1);
+    tzset();
+    write_file(box.root / "f", "x");
+    ASSERT_EQ(shell_delete(wide_path(box.root / "f")).code, 0);
+    EXPECT_EQ(info_files(box.trash).at(0).second,
+              "[Trash Info]\nPath=" + (box.root / "f").string() + "\nDeletionDate=2026-03-04T06:06:07\n");
+}
+
+TEST(trash, folder_tree_goes_in_one_rename_whatever_its_size) {
+    long cost[2] = {0, 0};
+    const int sizes[2] = {1, 3000};
+    for (int i = 0; i < 2; ++i) {
+        sandbox box;
+        for (int k = 0; k < sizes[i]; ++k) write_file(box.root / "Database" / ("f" + std::to_string(k)), "x");
+        fs::create_directories(box.trash / "files");  // both runs find the trash made
+        fs::create_directories(box.trash / "info");
+        posix::reset_syscall_counts();
+        ASSERT_EQ(shell_delete(wide_path(box.root / "Database")).code, 0);
+        cost[i] = posix::syscall_total();
+        EXPECT_EQ(posix::syscall_count(sys::renameat2), 1);
+        EXPECT_EQ(listing(box.trash / "files" / "Database").size(), static_cast<std::size_t>(sizes[i]));
+    }
+    EXPECT_EQ(cost[0], cost[1]);
+}
+
+TEST(trash, taken_names_get_a_number_before_the_first_dot) {
+    sandbox box;
+    freeze_clock();
+    for (int i = 0; i < 3; ++i) {
+        write_file(box.root / "a.tar.gz", "copy " + std::to_string(i));
+        ASSERT_EQ(shell_delete(wide_path(box.root / "a.tar.gz")).code, 0);
+    }
+    write_file(box.root / "plain", "p");
+    write_file(box.root / "sub" / "plain", "q");
+    ASSERT_EQ(shell_delete(wide_path(box.root / "plain")).code, 0);
+    ASSERT_EQ(shell_delete(wide_path(box.root / "sub" / "plain")).code, 0);
+    EXPECT_EQ(read_file(box.trash / "files" / "a.tar.gz"), "copy 0");
+    EXPECT_EQ(read_file(box.trash / "files" / "a.2.tar.gz"), "copy 1");
+    EXPECT_EQ(read_file(box.trash / "files" / "a.3.tar.gz"), "copy 2");
+    EXPECT_EQ(read_file(box.trash / "files" / "plain.2"), "q");
+    const auto infos = info_files(box.trash);
+    ASSERT_EQ(infos.size(), 5u);
+    EXPECT_EQ(infos[0].first, "a.2.tar.gz");
+    EXPECT_EQ(infos[0].second, info_text((box.root / "a.tar.gz").string()));
+    EXPECT_EQ(infos[4].second, info_text((box.root / "sub" / "plain").string()));
+}
+
+TEST(trash, never_replaces_an_orphan_in_files_nor_a_stale_info_file) {
+    sandbox box;
+    freeze_clock();
+    write_file(box.trash / "files" / "x", "orphan");
+    write_file(box.trash / "info" / "y.trashinfo", "stale");
+    write_file(box.root / "x", "new x");
+    write_file(box.root / "y", "new y");
+    ASSERT_EQ(shell_delete(wide_path(box.root / "x")).code, 0);
+    ASSERT_EQ(shell_delete(wide_path(box.root / "y")).code, 0);
+    EXPECT_EQ(read_file(box.trash / "files" / "x"), "orphan");
+    EXPECT_EQ(read_file(box.trash / "files" / "x.2"), "new x");
+    EXPECT_EQ(read_file(box.trash / "info" / "y.trashinfo"), "stale");
+    EXPECT_EQ(read_file(box.trash / "files" / "y.2"), "new y");
+    EXPECT_EQ(read_file(box.trash / "info" / "x.2.trashinfo"), info_text((box.root / "x").string()));
+}
+
+TEST(trash, a_long_name_is_shortened_for_its_info_file_and_stays_paired) {
+    sandbox box;
+    const std::string name = std::string(200, 'a') + std::string(20, 'b') + "\xC3\xA9\xC3\xA9.database";
+    write_file(box.root / name, "x");
+    ASSERT_EQ(shell_delete(wide_path(box.root / name)).code, 0);
+    const auto infos = info_files(box.trash);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_LE(infos[0].first.size() + 10, 255u);
+    EXPECT_EQ(infos[0].first.substr(infos[0].first.size() - 9), ".database");
+    EXPECT_TRUE(fs::exists(box.trash / "files" / infos[0].first));
+    EXPECT_NE(infos[0].second.find("Path=" + box.root.string() + "/aaaa"), std::string::npos);
+}
+
+TEST(trash, links_go_as_links_and_their_targets_stay) {
+    sandbox box;
+    write_file(box.root / "target folder" / "keep.wav", "keep");
+    fs::create_symlink("target folder", box.root / "link to folder");
+    fs::create_symlink("nowhere", box.root / "dangling");
+    ASSERT_EQ(shell_delete(wide_path(box.root / "link to folder")).code, 0);
+    ASSERT_EQ(shell_delete(wide_path(box.root / "dangling")).code, 0);
+    EXPECT_EQ(read_file(box.root / "target folder" / "keep.wav"), "keep");
+    EXPECT_TRUE(fs::is_symlink(box.trash / "files" / "link to folder"));
+    EXPECT_EQ(fs::read_symlink(box.trash / "files" / "dangling"), "nowhere");
+    EXPECT_EQ(info_files(box.trash).size(), 2u);
+}
+
+TEST(trash, refuses_and_leaves_everything_in_place) {
+    sandbox box;
+    write_file(box.trash / "files" / "old", "old");
+    write_file(box.trash / "info" / "old.trashinfo", "[Trash Info]\n");
+    write_file(box.home / "notes.txt", "notes");
+    const std::vector<std::string> before = listing(box.root);
+    struct refusal {
+        std::u16string path;
+        int code;
+    };
+    const refusal cases[] = {
+        {u"/", posix::win_error_busy},
+        {u"\\", posix::win_error_busy},
+        {wide_path(box.trash), posix::win_error_invalid_parameter},
+        {wide_path(box.trash / "info"), posix::win_error_invalid_parameter},
+        {wide_path(box.trash / "files" / "old"), posix::win_error_invalid_parameter},
+        {wide_path(box.data), posix::win_error_invalid_parameter},
+        {wide_path(box.home), posix::win_error_invalid_parameter},
+        {wide_path(box.home) + u"\\x\\..\\notes.txt", posix::win_error_invalid_parameter},
+        {wide_path(box.root / "missing"), posix::win_error_file_not_found},
+    };
+    for (const refusal& c : cases) {
+        const shell_result r = shell_delete(c.path);
+        EXPECT_EQ(r.code, c.code) << fs::path(c.path);
+    }
+    EXPECT_EQ(listing(box.root), before);
+}
+
+TEST(trash, delete_without_allow_undo_is_refused) {
+    sandbox box;
+    write_file(box.root / "f", "x");
+    EXPECT_EQ(shell_delete(wide_path(box.root / "f"), FOF_SILENT | FOF_NOCONFIRMATION).code,
+              posix::win_error_not_supported);
+    EXPECT_EQ(read_file(box.root / "f"), "x");
+    EXPECT_FALSE(fs::exists(box.trash / "info"));
+}
+
+TEST(trash, an_unpaired_surrogate_fails_the_call) {
+    sandbox box;
+    std::u16string p = wide_path(box.root) + u"\\a";
+    p.push_back(static_cast<char16_t>(0xDBFF));
+    EXPECT_NE(shell_delete(p).code, 0);
+}
+
+// Whatever call fails, the item is either where it was (and no info file names it) or in the
+// trash with its info file: never gone, never half-trashed.
+TEST(trash, fault_sweep_keeps_every_item) {
+    const sys kinds[] = {sys::statx,  sys::realpath, sys::stat,      sys::lstat,  sys::mkdirat, sys::open,
+                         sys::openat, sys::fstatat,  sys::write,     sys::fsync,  sys::close,   sys::renameat2};
+    const int errors[] = {EACCES, ENOSPC, EROFS, EIO, EXDEV};
+    for (const sys kind : kinds) {
+        for (const int error : errors) {
+            for (long nth = 1; nth <= 6; ++nth) {
+                sandbox box;
+                write_file(box.root / "Database" / "a.db", "data");
+                posix::reset_syscall_counts();
+                posix::fail_syscall(kind, nth, error);
+                const shell_result r = shell_delete(wide_path(box.root / "Database"));
+                posix::reset_syscall_faults();
+                const bool in_place = read_file(box.root / "Database" / "a.db") == "data";
+                const bool in_trash = read_file(box.trash / "files" / "Database" / "a.db") == "data";
+                const auto infos = fs::exists(box.trash / "info") ? info_files(box.trash)
+                                                                   : decltype(info_files(box.trash)){};
+                SCOPED_TRACE(std::string(posix::syscall_name(kind)) + " #" + std::to_string(nth) +
+                             " errno " + std::to_string(error));
+                EXPECT_NE(in_place, in_trash);
+                EXPECT_EQ(infos.size(), in_trash ? 1u : 0u);
+                EXPECT_EQ(r.code == 0, in_trash);
+            }
+        }
+    }
+}
+
+TEST(trash, crash_at_the_rename_leaves_the_item_and_a_complete_info_file) {
+    sandbox box;
+    write_file(box.root / "f", "x");
+    EXPECT_DEATH(
+        {
+            posix::reset_syscall_counts();
+            posix::abort_at_syscall(sys::renameat2, 1);
+            shell_delete(wide_path(box.root / "f"));
+        },
+        "");
+    EXPECT_EQ(read_file(box.root / "f"), "x");
+    // The info file was whole before the move began; a reader sees an item it cannot restore,
+    // never a half-written record.
+    EXPECT_NE(read_file(box.trash / "info" / "f.trashinfo").find("\nDeletionDate="), std::string::npos);
+}
+
+// A second file system in a private mount namespace, when the test may make one.
+struct second_file_system {
+    fs::path mount;
+    std::string skip_reason;
+
+    second_file_system(const fs::path& where, const char* type) : mount(where) {
+        if (!running_as_root()) {
+            skip_reason = "needs root for a private mount namespace";
+            return;
+        }
+        if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            skip_reason = "cannot make a private mount namespace";
+            return;
+        }
+        fs::create_directories(mount);
+        if (std::string(type) == "tmpfs") {
+            if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16m") != 0) skip_reason = "cannot mount tmpfs";
+            return;
+        }
+        const fs::path image = where.parent_path() / (where.filename().string() + ".img");
+        const command_result r = run_command("truncate -s 24M '" + image.string() + "' && mkfs.ext4 -q -F '" +
+                                             image.string() + "' && mount -o loop '" + image.string() + "' '" +
+                                             mount.string() + "'");
+        if (r.status != 0) skip_reason = "no loop device for an ext4 image: " + r.output;
+    }
+    ~second_file_system() {
+        if (skip_reason.empty()) umount2(mount.c_str(), MNT_DETACH);
+    }
+};
+
+TEST(trash, top_folder_trash_on_another_file_system) {
+    sandbox box;
+    freeze_clock();
+    second_file_system other(box.root / "media", "ext4");
+    if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
+    const std::string uid = std::to_string(geteuid());
+    write_file(other.mount / "w" / "d" / "file name", "far");
+    ASSERT_EQ(shell_delete(wide_path(other.mount / "w" / "d")).code, 0);
+    const fs::path trash = other.mount / (".Trash-" + uid);
+    EXPECT_EQ(read_file(trash / "files" / "d" / "file name"), "far");
+    EXPECT_EQ(read_file(trash / "info" / "d.trashinfo"), info_text("w/d"));
+    EXPECT_EQ(fs::status(trash).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(box.trash / "files" / "d"));
+
+    // An administrator's sticky .Trash is used through its $uid folder.
+    fs::create_directories(other.mount / ".Trash");
+    fs::permissions(other.mount / ".Trash", fs::perms::all | fs::perms::sticky_bit);
+    write_file(other.mount / "second", "2");
+    ASSERT_EQ(shell_delete(wide_path(other.mount / "second")).code, 0);
+    EXPECT_EQ(read_file(other.mount / ".Trash" / uid / "files" / "second"), "2");
+    EXPECT_EQ(read_file(other.mount / ".Trash" / uid / "info" / "second.trashinfo"), info_text("second"));
+
+    // The trash folders themselves and the mount point are refused.
+    const std::vector<std::string> before = listing(other.mount);
+    EXPECT_NE(shell_delete(wide_path(other.mount / ".Trash")).code, 0);
+    EXPECT_NE(shell_delete(wide_path(trash)).code, 0);
+    EXPECT_NE(shell_delete(wide_path(trash / "files" / "d")).code, 0);
+    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    EXPECT_EQ(listing(other.mount), before);
+}
+
+TEST(trash, a_dot_trash_that_is_not_sticky_or_is_a_link_is_passed_over) {
+    sandbox box;
+    second_file_system other(box.root / "media", "ext4");
+    if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
+    const std::string uid = std::to_string(geteuid());
+    fs::create_directories(other.mount / ".Trash");
+    fs::permissions(other.mount / ".Trash", fs::perms::all);  // no sticky bit
+    write_file(other.mount / "a", "a");
+    ASSERT_EQ(shell_delete(wide_path(other.mount / "a")).code, 0);
+    EXPECT_FALSE(fs::exists(other.mount / ".Trash" / uid));
+    EXPECT_EQ(read_file(other.mount / (".Trash-" + uid) / "files" / "a"), "a");
+
+    fs::remove(other.mount / ".Trash");
+    fs::create_directories(other.mount / "sticky");
+    fs::permissions(other.mount / "sticky", fs::perms::all | fs::perms::sticky_bit);
+    fs::create_directory_symlink("sticky", other.mount / ".Trash");
+    write_file(other.mount / "b", "b");
+    ASSERT_EQ(shell_delete(wide_path(other.mount / "b")).code, 0);
+    EXPECT_FALSE(fs::exists(other.mount / "sticky" / uid));
+    EXPECT_EQ(read_file(other.mount / (".Trash-" + uid) / "files" / "b"), "b");
+}
+
+TEST(trash, a_mount_point_is_refused) {
+    sandbox box;
+    second_file_system other(box.root / "mnt", "tmpfs");
+    if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
+    write_file(other.mount / "inside", "x");
+    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    EXPECT_EQ(read_file(other.mount / "inside"), "x");
+}
+
+}  // namespace
