@@ -2,11 +2,13 @@
 
 The program draws its boxes on its controlling terminal, so the child becomes a session leader
 with the pty's slave as its controlling terminal (and as its standard input, as in a terminal);
-its standard output and error go to files. The child notes the monotonic clock just before
-execve, so that times count from the exec, not from Python's fork.
+its standard output and error go to files. It is started with posix_spawn, which execs at once
+from a child sharing Python's memory: times count from just before that call, and a fork of
+the interpreter would have added its own copy and tear-down (about 0.7 ms here) to each run.
 
-The child's rusage is not used: the kernel carries the peak memory of the forked Python over
-the exec, so the peak memory of a program is measured by a pass under /usr/bin/time instead.
+The child's rusage is not used: the kernel carries the peak memory of the process that called
+exec over into the program's, so the peak memory of a program is measured by a pass under
+/usr/bin/time instead.
 """
 
 import fcntl
@@ -58,27 +60,25 @@ def answer_for(text, answers):
 
 
 def spawn_in_pty(argv, env, cwd, stdout_path, stderr_path):
+    """Starts argv as a session leader on a new pty; (pid, master, start time in ns)."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-    clock_r, clock_w = os.pipe2(os.O_CLOEXEC)
-    out = os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_CLOEXEC, 0o600)
-    err = os.open(stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_CLOEXEC, 0o600)
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            os.dup2(slave, 0)
-            os.dup2(out, 1)
-            os.dup2(err, 2)
-            os.chdir(cwd)
-            os.write(clock_w, str(time.monotonic_ns()).encode())
-            os.execve(argv[0], argv, env)
-        finally:
-            os._exit(127)
-    for fd in (slave, clock_w, out, err):
-        os.close(fd)
-    return pid, master, clock_r
+    # Opened without O_NOCTTY by the new session's leader, the slave becomes its controlling
+    # terminal.
+    actions = [
+        (os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+        (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600),
+        (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600),
+    ]
+    here = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start_ns = time.monotonic_ns()
+        pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
+    finally:
+        os.chdir(here)
+        os.close(slave)
+    return pid, master, start_ns
 
 
 def run_in_pty(argv, env, cwd, scratch, answers, timeout_s=300.0):
@@ -86,7 +86,7 @@ def run_in_pty(argv, env, cwd, scratch, answers, timeout_s=300.0):
     stdout_path = os.path.join(scratch, "stdout.txt")
     stderr_path = os.path.join(scratch, "stderr.txt")
     result = RunResult()
-    pid, master, clock_r = spawn_in_pty(argv, env, cwd, stdout_path, stderr_path)
+    pid, master, start_ns = spawn_in_pty(argv, env, cwd, stdout_path, stderr_path)
     pidfd = os.pidfd_open(pid)
     os.set_blocking(master, False)
     screen = ""     # everything the program drew, "\r" removed
@@ -124,8 +124,6 @@ def run_in_pty(argv, env, cwd, scratch, answers, timeout_s=300.0):
     finally:
         os.close(pidfd)
         os.close(master)
-    start_ns = int(os.read(clock_r, 64) or b"0")
-    os.close(clock_r)
     result.exit_code = os.waitstatus_to_exitcode(status)
     result.wall_s = (end_ns - start_ns) / 1e9
     if first_prompt_ns is not None:

@@ -73,7 +73,10 @@ def completed(result, profile, box, moved, trashed):
 def fresh(box, profile):
     """The profile built anew in an empty home; (files to move, files to trash)."""
     box.reset()
-    return profile.build(box)
+    counts = profile.build(box)
+    # The run's own fsync of each info file would otherwise also write back the tree just made.
+    os.sync()
+    return counts
 
 
 def run_program(box, profile, argv):
