@@ -18,6 +18,9 @@ struct folder_case {
     const char* expected;  // null: E_FAIL
 };
 
+// Test listings name a case by its label rather than its bytes.
+[[maybe_unused]] void PrintTo(const folder_case& c, std::ostream* os) { *os << c.label; }
+
 const folder_case cases[] = {
     {"documents default", "/home/ana", nullptr, "{root}/cfg", nullptr, &FOLDERID_Documents, "/home/ana/Documents"},
     {"documents from user-dirs", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", &FOLDERID_Documents, "/home/ana/Dokumente"},

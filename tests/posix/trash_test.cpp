@@ -1,4 +1,4 @@
-// FO_DELETE with FOF_ALLOWUNDO puts items in the freedesktop trash, by the Trash specification:
+// FO_DELETE with FOF_ALLOWUNDO puts items in the freedesktop.org trash, by its published rules:
 // the info file, its bytes, unique names, one rename per item, and what it refuses.
 #include <sys/mount.h>
 #include <sched.h>

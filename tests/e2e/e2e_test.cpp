@@ -1,0 +1,331 @@
+// The built program, run as a user runs it: on a terminal (a pseudo-terminal here), reading its
+// dialogs and typing the answers, in a throwaway home.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const program = TIVALDE_PROGRAM;
+const char* const scratch_prefix = "tivalde-e2e-";
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Everything below `top` except the trash, relative and sorted, folders with a trailing "/".
+std::vector<std::string> tree(const fs::path& top) {
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = it->path().lexically_relative(top).string();
+        if (rel == ".local/share/Trash") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        out.push_back(it->is_directory() ? rel + "/" : rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct home_folder {
+    fs::path root, home;
+    home_folder() {
+        std::string pattern = (fs::temp_directory_path() / (std::string(scratch_prefix) + "XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
+        root = pattern;
+        home = root / "home";
+        fs::create_directories(home);
+    }
+    ~home_folder() {
+        const fs::path rel = root.lexically_relative(fs::temp_directory_path());
+        if (rel.string().rfind(scratch_prefix, 0) == 0 && std::distance(rel.begin(), rel.end()) == 1) {
+            fs::remove_all(root);
+        } else {
+            ADD_FAILURE() << "refusing to remove " << root;
+        }
+    }
+    fs::path docs() const { return home / "Documents"; }
+    fs::path local() const { return home / ".local" / "share"; }
+    fs::path trash() const { return local() / "Trash"; }
+    std::vector<std::string> environment() const {
+        return {"HOME=" + home.string(),
+                "XDG_DATA_HOME=" + local().string(),
+                "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                "XDG_STATE_HOME=" + (home / ".local" / "state").string(),
+                "PATH=/usr/bin:/bin",
+                "LANG=C.UTF-8",
+                "TERM=dumb",
+                "TZ=UTC"};
+    }
+    // An old-beta profile: both editions' data, sound banks, the first 0.9.4 beta's files.
+    void old_profile() const {
+        write_file(docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db", "lark db");
+        write_file(docs() / "Tivalde" / "Summit Beta" / "Database" / "user-1.db", "summit db");
+        write_file(docs() / "Tivalde" / "Lark" / "Sound Banks" / "Kick.wav", "kick");
+        write_file(docs() / "Tivalde Beta" / "Summit" / "0.9" / "0.9.4" / "settings-1.json", "settings");
+        write_file(docs() / "Tivalde Beta" / "Summit" / "0.9" / "user-1.db", "first beta db");
+        write_file(local() / "Kelvor" / "Tivalde" / "Lark" / "settings.json", "lark app");
+        write_file(local() / "Kelvor" / "Tivalde" / "Summit Beta" / "cache.bin", "summit app");
+        write_file(local() / "Kelvor" / "Tivalde" / "Crash Dumps" / "1.dmp", "dump");
+    }
+};
+
+// Runs the program on a pseudo-terminal, its diagnostic streams going to files.
+struct terminal_run {
+    pid_t pid = -1;
+    int master = -1;
+    std::string screen;
+    std::size_t seen = 0;
+    fs::path out_file, err_file;
+
+    terminal_run(const home_folder& h, const std::function<void()>& in_child = {}) {
+        out_file = h.root / "stdout.txt";
+        err_file = h.root / "stderr.txt";
+        std::vector<std::string> env = h.environment();
+        pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            if (in_child) in_child();
+            std::vector<char*> envp;
+            for (std::string& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char* argv[] = {const_cast<char*>(program), nullptr};
+            execve(program, argv, envp.data());
+            _exit(127);
+        }
+    }
+
+    // Reads the terminal until `text` appears after what was already seen. A stuck program is
+    // given up on after a generous while, so the suite cannot hang.
+    bool wait_for(const std::string& text) {
+        for (int idle = 0; idle < 600;) {
+            const std::size_t at = screen.find(text, seen);
+            if (at != std::string::npos) {
+                seen = at + text.size();
+                return true;
+            }
+            struct pollfd p {master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) {
+                ++idle;
+                continue;
+            }
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) return false;
+            screen.append(buf, static_cast<std::size_t>(n));
+        }
+        return false;
+    }
+
+    void type(const std::string& line) {
+        const std::string bytes = line + "\n";
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    int exit_code() {
+        while (wait_for("\x01never\x01")) {
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(master);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+const char welcome_prompt[] =
+    "This tool will never delete samples created by Tivalde, in case you're still using them in "
+    "projects.\r\n[O]K / [C]ancel: ";
+const char question_prompt[] = "[Y]es / [N]o / [C]ancel: ";
+
+TEST(e2e, cancel_at_the_welcome_box_touches_nothing) {
+    home_folder h;
+    h.old_profile();
+    const std::vector<std::string> before = tree(h.home);
+    terminal_run run(h);
+    ASSERT_TRUE(run.wait_for("== Tivalde Cleanup Tool 0.9.4 ==\r\n(i) Welcome to the Tivalde Cleanup Tool.\r\n"));
+    ASSERT_TRUE(run.wait_for(welcome_prompt));
+    run.type("c");
+    EXPECT_EQ(run.exit_code(), 1);
+    EXPECT_EQ(tree(h.home), before);
+    EXPECT_FALSE(fs::exists(h.trash()));
+    EXPECT_EQ(read_file(run.out_file), "");
+    EXPECT_EQ(read_file(run.err_file), "");
+}
+
+TEST(e2e, a_full_cleanup) {
+    home_folder h;
+    h.old_profile();
+    terminal_run run(h);
+    ASSERT_TRUE(run.wait_for(welcome_prompt));
+    run.type("");
+    ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Lark (not Summit)"));
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("n");
+    ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Summit 0.9.3"));
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("N");
+    ASSERT_TRUE(run.wait_for("(x) Content in one or more old Sound Banks folders was detected."));
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("yes");
+    ASSERT_TRUE(run.wait_for(
+        "(i) Cleanup summary:\r\n\r\n- Empty Tivalde documents folders removed\r\n- Empty folders removed\r\n"
+        "- First Summit Beta 0.9.4 data removed\r\n- First Summit Beta 0.9.4 settings moved\r\n"
+        "- First Summit Beta 0.9.4 user database moved\r\n"
+        "- Old Tivalde Beta crash dumps removed\r\n- Old Tivalde Lark application data removed\r\n"
+        "- Old Tivalde Lark database removed\r\n- Old Tivalde Summit Beta application data removed\r\n"
+        "- Old Tivalde Summit Beta database removed\r\n- Tivalde Lark Sound Banks moved\r\n\r\nHave a nice yay!\r\n[O]K: "))
+        << run.screen;
+    run.type("");
+    EXPECT_EQ(run.exit_code(), 0);
+
+    const std::string d = h.docs().string() + "\\", l = h.local().string() + "\\";
+    const std::string out = read_file(run.out_file);
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "Force delete dir: " + d + "Tivalde\\Lark Beta\\Database\n");
+    EXPECT_NE(out.find("Move: " + d + "Tivalde Beta\\Summit\\0.9\\user-1.db -> " + d +
+                       "Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_file(run.err_file), "");
+    EXPECT_EQ(tree(h.home), (std::vector<std::string>{
+                                ".local/", ".local/share/", ".local/share/Kelvor/", ".local/share/Kelvor/Tivalde/",
+                                "Documents/", "Documents/Tivalde/", "Documents/Tivalde/Lark/",
+                                "Documents/Tivalde/Sound Banks/", "Documents/Tivalde/Sound Banks/Kick.wav",
+                                "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db",
+                                "Documents/Tivalde/Summit Beta/Settings/", "Documents/Tivalde/Summit Beta/Settings/0.9.4/",
+                                "Documents/Tivalde/Summit Beta/Settings/0.9.4/settings-1.json"}));
+    EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Summit Beta" / "Databases" / "0.9" / "user-1.db"), "first beta db");
+    EXPECT_EQ(read_file(h.trash() / "files" / "Database" / "history-1.db"), "lark db");
+    std::size_t infos = 0;
+    for (const auto& e : fs::directory_iterator(h.trash() / "info")) {
+        ++infos;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(h.trash() / "files" / e.path().stem())));
+    }
+    EXPECT_EQ(infos, 10u);
+}
+
+TEST(e2e, a_kept_edition_stays) {
+    home_folder h;
+    h.old_profile();
+    terminal_run run(h);
+    ASSERT_TRUE(run.wait_for(welcome_prompt));
+    run.type("o");
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("y");
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("n");
+    ASSERT_TRUE(run.wait_for("(x) Content in one or more old Sound Banks folders"));
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("\x1b");  // Esc: Cancel
+    EXPECT_EQ(run.exit_code(), 1);
+    EXPECT_FALSE(fs::exists(h.trash()));
+
+    terminal_run again(h);
+    ASSERT_TRUE(again.wait_for(welcome_prompt));
+    again.type("");
+    ASSERT_TRUE(again.wait_for(question_prompt));
+    again.type("y");
+    ASSERT_TRUE(again.wait_for(question_prompt));
+    again.type("n");
+    ASSERT_TRUE(again.wait_for(question_prompt));
+    again.type("n");
+    ASSERT_TRUE(again.wait_for("[O]K: "));
+    again.type("");
+    EXPECT_EQ(again.exit_code(), 0);
+    EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db"), "lark db");
+    EXPECT_EQ(read_file(h.local() / "Kelvor" / "Tivalde" / "Lark" / "settings.json"), "lark app");
+    EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark" / "Sound Banks" / "Kick.wav"), "kick");
+    EXPECT_FALSE(fs::exists(h.docs() / "Tivalde" / "Summit Beta" / "Database"));
+    EXPECT_EQ(read_file(h.trash() / "files" / "Database" / "user-1.db"), "summit db");
+}
+
+TEST(e2e, an_installed_beta_below_opt_is_only_warned_about) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the run a private /opt (a tmpfs in its own mount namespace)";
+    home_folder h;
+    h.old_profile();
+    terminal_run run(h, [] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/opt", "tmpfs", 0, "size=1m") != 0)
+            _exit(126);
+        fs::create_directories("/opt/Kelvor/Tivalde Lark Beta");
+        std::ofstream("/opt/Kelvor/Tivalde Lark Beta/Tivalde.exe") << "MZ";
+    });
+    ASSERT_TRUE(run.wait_for(welcome_prompt)) << run.screen;
+    run.type("");
+    ASSERT_TRUE(run.wait_for("(!) An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, "
+                             "which we'll ignore now.\r\nYou can re-run this tool after you uninstalled it.\r\n[O]K: "));
+    run.type("");
+    ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Summit"));
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("n");
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("n");
+    ASSERT_TRUE(run.wait_for("Have a nice yay!\r\n[O]K: "));
+    run.type("");
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.screen.find("Tivalde Lark (not Summit)"), std::string::npos);
+    EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db"), "lark db");
+    EXPECT_FALSE(fs::exists("/opt/Kelvor/Tivalde Lark Beta"));  // the private /opt went with the run
+}
+
+TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
+    home_folder h;
+    h.old_profile();
+    const std::vector<std::string> before = tree(h.home);
+    std::vector<std::string> env = h.environment();
+    const fs::path out_file = h.root / "stdout.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // a new session: no controlling terminal
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        execve(program, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(tree(h.home), before);
+    EXPECT_EQ(read_file(out_file), "");
+}
+
+}  // namespace
