@@ -181,30 +181,69 @@ def plain(results, startup, machine, checks):
         for name, count, per, failed in lines:
             errs = " (%d failed)" % failed if failed else ""
             out.append("  %-18s %9s  %8.3f%s" % (name, "{:,}".format(count), per, errs))
+    out += time_profile(results)
     out += ["note: " + n for n in notes(results)]
     out += [c.line() for c in checks]
     return "\n".join(out)
 
 
+PROFILES_TEXT = [
+    "- Lark application data, 1 file, and the same with 100,000 files: the folder "
+    "`$XDG_DATA_HOME/Kelvor/Tivalde/Lark` (\"Kelvor\\Tivalde\\Lark\" below LocalAppData), "
+    "which the run sends to the trash with the two vendor folders it leaves empty.",
+    "- Heavy profile: 4,000 files in each of the five old \"Sound Banks\" folders (moved into "
+    "`Documents/Tivalde/Sound Banks`), the two old database trees of 10,000 files, the four "
+    "application-data folders of 5,000, the crash-dump folder of 2,000 and the first beta's "
+    "cache of 8,000 (all sent to the trash), so 20,000 files moved and 50,000 trashed.",
+    "- Every box is answered as a user would: OK to the welcome, No to keeping either "
+    "edition's data, Yes to moving the sound banks, OK to the summary.",
+]
+
+
+def time_profile(results):
+    """Where the time of each moving run went, from its kernel time and its renames."""
+    out = []
+    for f in results:
+        calls, side = f.program.syscalls, f.program
+        if not f.moved or calls is None or side.system_s is None:
+            continue
+        renames = calls.calls.get("renameat2", 0) + calls.calls.get("rename", 0)
+        if not renames:
+            continue
+        out.append("%s: the program spent %.2f s of processor time in the kernel and %.2f s in "
+                   "itself, and made %s renames: at most %.1f us of kernel time each. The peer "
+                   "tools make the same renames, so neither side can finish sooner than they "
+                   "take."
+                   % (f.profile.title, side.system_s, side.user_s, "{:,}".format(renames),
+                      side.system_s / renames * 1e6))
+    return out
+
+
 def markdown(results, startup, machine, checks, repeat):
+    m = machine
     out = ["# Benchmark of the Linux program", "",
-           "Made by `python3 bench/run.py`; every figure below comes from that one run. "
-           "Wall times are the best of %d runs, from the exec to the exit, with the boxes "
-           "answered on a pseudo-terminal as soon as they appear; system calls come from a "
-           "separate pass under `strace -f -c`, peak memory from a pass under `/usr/bin/time`. "
-           "The peer tools do the same actions as the program: one `gio trash` for each item "
-           "it sent to the trash, one `mv -n` for each folder whose files it moved." % repeat,
-           "", "Machine: " + machine_lines(machine)[0] + ".", "",
-           machine_lines(machine)[1][0].upper() + machine_lines(machine)[1][1:] + ".", "",
+           "Made by `python3 bench/run.py` (not part of the test suite); every figure below "
+           "comes from one run of it. Wall times are the best of %d runs, from the exec to the "
+           "exit, with the boxes answered on a pseudo-terminal as soon as they appear; system "
+           "calls come from a separate pass under `strace -f -c`, peak memory and processor "
+           "time from a pass under `/usr/bin/time`. The peer tools do the same actions as the "
+           "program, read off its diagnostic lines: one `gio trash` for each item it sent to "
+           "the trash, one `mv -n` for each folder whose files it moved; the benchmark checks "
+           "that both leave the same tree and the same trash." % repeat, "",
+           "Measured on %s: %s cores (%s usable), %s, Linux %s, the temporary home on %s." % (
+               m.date, m.cores, m.cores_usable, m.cpu or "unknown CPU", m.kernel, m.temp_fs),
+           "", "## Profiles", ""] + PROFILES_TEXT + [
+           "", "## Figures", "",
            "Start-up, exec to the first bytes of the welcome prompt: %s (best of %d)." % (
-               ms(startup.best()), len(startup.times)), ""]
+               ms(startup.best()), len(startup.times)), "",
+           machine_lines(m)[1][0].upper() + machine_lines(m)[1][1:] + ".", ""]
     out.append("| " + " | ".join(HEADINGS) + " |")
     out.append("|" + "---|" * len(HEADINGS))
     for r in rows(results):
         out.append("| " + " | ".join(r) + " |")
-    out.append("")
-    out.append("## Targets")
-    out.append("")
+    for line in time_profile(results):
+        out += ["", line]
+    out += ["", "## Targets", ""]
     for c in checks:
         out.append("- " + c.line().replace("  ", " ", 1))
     for title, label, lines in profiles_of_calls(results):
