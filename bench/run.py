@@ -80,8 +80,11 @@ def fresh(box, profile):
 
 
 def run_program(box, profile, argv):
-    fresh(box, profile)
-    return pty_run.run_in_pty(argv, box.env(), box.home, box.scratch, profiles.ANSWERS)
+    """One run of argv on a fresh profile; None when it went through the whole plan, else why
+    it did not."""
+    moved, trashed = fresh(box, profile)
+    result = pty_run.run_in_pty(argv, box.env(), box.home, box.scratch, profiles.ANSWERS)
+    return completed(result, profile, box, moved, trashed)
 
 
 def run_script(box, script_path, wrap=lambda argv: argv):
@@ -119,13 +122,23 @@ def bench_profile(box, profile, program, repeat):
     if measure.available(measure.STRACE):
         log("%s: system calls of the program" % profile.key)
         counts = os.path.join(box.scratch, "strace-program.txt")
-        run_program(box, profile, measure.strace_argv([program], counts))
-        side.syscalls = measure.read_strace_summary(counts)
+        why = run_program(box, profile, measure.strace_argv([program], counts))
+        if why:
+            side.note = "the run under strace: " + why
+        else:
+            side.syscalls = measure.read_strace_summary(counts)
+    else:
+        side.note = "no system-call counts: %s is missing (Debian strace)" % measure.STRACE
     if measure.available(measure.TIME):
         log("%s: peak memory of the program" % profile.key)
         peak = os.path.join(box.scratch, "time-program.txt")
-        run_program(box, profile, measure.time_argv([program], peak))
-        side.take_usage(measure.read_usage(peak))
+        why = run_program(box, profile, measure.time_argv([program], peak))
+        if why:
+            side.note = "the run under /usr/bin/time: " + why
+        else:
+            side.take_usage(measure.read_usage(peak))
+    else:
+        side.note = "no peak memory: %s is missing (Debian time)" % measure.TIME
 
     bench_peers(box, profile, figs, actions, program_tree, repeat)
     return figs
@@ -139,7 +152,7 @@ def bench_peers(box, profile, figs, actions, program_tree, repeat):
     script = os.path.join(box.scratch, "peers.sh")
     with open(script, "w") as f:
         f.write(peers.script_for(actions))
-    log("%s: timed runs of the peer tools (%d gio trash, %d mv)"
+    log("%s: timed runs of the peer tools (%d gio trash, %d moves)"
         % (profile.key, figs.items_trashed, figs.moves))
     for _ in range(repeat):
         fresh(box, profile)
