@@ -223,7 +223,8 @@ def markdown(results, startup, machine, checks, repeat):
     m = machine
     out = ["# Benchmark of the Linux program", "",
            "Made by `python3 bench/run.py` (not part of the test suite); every figure below "
-           "comes from one run of it. Wall times are the best of %d runs, from the exec to the "
+           "comes from one run of it. Wall times are the best of %d runs (%d for the heavy "
+           "profile), from the exec to the "
            "exit, with the boxes answered on a pseudo-terminal as soon as they appear; system "
            "calls come from a separate pass under `strace -f -c`, peak memory and processor "
            "time from a pass under `/usr/bin/time`. The peer tools do the same actions as the "

@@ -2,7 +2,7 @@
 """Benchmark of the Linux program: run it on large profiles in a throwaway home, with the peer
 tools doing the same actions beside it, and check the figures against the targets.
 
-    python3 bench/run.py [--program PATH] [--repeat N] [--doc PATH | --no-doc]
+    python3 bench/run.py [--program PATH] [--repeat N] [--trash-repeat N] [--doc PATH | --no-doc]
 
 It measures and prints; it never fails a build: the exit code is 0 whether targets pass or
 miss, and non-zero only when the benchmark itself could not run.
@@ -226,6 +226,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", help="the Linux program to measure (default: build it)")
     parser.add_argument("--repeat", type=int, default=5, help="timed runs of each side")
+    parser.add_argument("--trash-repeat", type=int, default=11,
+                        help="timed runs of the two trash profiles, whose few milliseconds "
+                             "vary with the disk's fsync")
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--doc", default=os.path.join(REPO, "docs", "benchmark.md"))
     parser.add_argument("--no-doc", action="store_true", help="print only; write no table")
@@ -247,7 +250,9 @@ def main():
             chosen = chosen[:2]
         elif args.only == "heavy":
             chosen = chosen[2:]
-        results = [bench_profile(box, p, program, args.repeat) for p in chosen]
+        results = [bench_profile(box, p, program,
+                                 args.repeat if p.moved_target else args.trash_repeat)
+                   for p in chosen]
     finally:
         sandbox.destroy(box)
 
@@ -257,7 +262,8 @@ def main():
     if not args.no_doc:
         os.makedirs(os.path.dirname(args.doc), exist_ok=True)
         with open(args.doc, "w") as f:
-            f.write(report.markdown(results, startup, machine, checks, args.repeat))
+            f.write(report.markdown(results, startup, machine, checks,
+                                    (args.trash_repeat, args.repeat)))
         log("wrote " + os.path.relpath(args.doc, REPO))
     return 0
 
