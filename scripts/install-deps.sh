@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need. Run as root.
+# Installs every Debian package the build, the tests and the demo need (through sudo when not
+# run as root).
 set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  exec sudo bash "$0" "$@"
+fi
 packages=(
   cmake ninja-build g++ googletest libgtest-dev libgmock-dev     # the Linux build and its tests
   clang libclang-rt-14-dev                                       # the fuzz target

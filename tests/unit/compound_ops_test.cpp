@@ -196,7 +196,8 @@ TEST(MoveUnlessTargetExists, ExistingTargetFileStopsTheMoveUnlessOverwriting) {
 }
 
 TEST(MoveUnlessTargetExists, MissingOrFolderTargetMovesAndTheSourceIsNotTested) {
-    for (const DWORD target : {INVALID_FILE_ATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY}) {
+    // The list is typed: Windows headers give the two constants different types.
+    for (const DWORD target : std::initializer_list<DWORD>{INVALID_FILE_ATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY}) {
         rec::scope recording;
         rec::the_script().attributes[u"C:\\T"] = target;
         rec::the_script().shell_answers[1] = {2, false};  // the source is missing

@@ -1,0 +1,12 @@
+// The Windows backend of the seam: the operating system's own functions, nothing in between.
+// Their signatures are the ones the table declares, so no wrapper is needed.
+#include "platform/win32_api.h"
+
+namespace {
+const platform_api win32_table = {
+    ::MessageBoxW,         ::SHGetKnownFolderPath, ::CoTaskMemFree, ::SHFileOperationW,
+    ::PathIsDirectoryEmptyW, ::GetFileAttributesW, ::IsCharAlphaW,
+};
+}  // namespace
+
+const platform_api& native_platform() { return win32_table; }

@@ -1,0 +1,399 @@
+r"""The end-to-end cases of the real tivalde-cleanup.exe under Wine: pure data.
+
+Each case gives
+  setup     the files and empty folders to create below each known folder ("Documents",
+            "LocalAppData", "ProgramFilesX86"): relative path with "/" -> file content, or
+            relative path ending in "/" -> an empty folder;
+  boxes     the boxes expected in order, each (box, action): box is a key of BOXES or a
+            summary(...) text; action is "click ID" (through the box helper) or "key NAME"
+            (pressed with xdotool);
+  exit_code the process's exit code;
+  out, err  the diagnostic lines on each stream, "{D}" and "{L}" standing for the Documents and
+            LocalAppData folders as the program resolves them (with their trailing "\");
+  final     the trees after the run, in the form of setup (None: the same as setup);
+  trash     what lands in the trash: (area, relative path, tree of the item as trashed).
+
+Every case stays clear of what Wine 8 does differently from Windows: the sound-bank move has one
+file per source folder and an existing target, and the first-beta migration's target folders
+exist before the run.
+"""
+
+CAPTION = "Tivalde Cleanup Tool 0.9.4"
+
+WELCOME = (
+    "Welcome to the Tivalde Cleanup Tool.\r\n\r\n"
+    "You will be asked a few questions so we can get order into your system's Tivalde files.\r\n\r\n"
+    "Any deleted content is moved to the Windows Recycle Bin from where you can restore it.\r\n"
+    "This tool will never delete samples created by Tivalde, in case you're still using them in projects."
+)
+LARK_WARNING = (
+    "An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, which we'll ignore now.\r\n"
+    "You can re-run this tool after you uninstalled it."
+)
+LARK_QUESTION = (
+    "Will you still be using Tivalde Lark (not Summit) 0.9.3 (or earlier) with your existing data?\r\n\r\n"
+    "'Yes' will keep your old databases/settings\r\n"
+    "'No' will also remove your old databases/settings"
+)
+SUMMIT_WARNING = (
+    "An old Tivalde Summit Beta (0.9.3 or earlier) is still installed on this system, which we'll ignore now.\r\n"
+    "You can re-run this tool after you uninstalled it."
+)
+SUMMIT_QUESTION = (
+    "Will you still be using Tivalde Summit 0.9.3 (or earlier) with your existing data?\r\n\r\n"
+    "'Yes' will keep your old databases/settings\r\n"
+    "'No' will also remove your old databases/settings!"
+)
+SOUND_BANK_QUESTION = (
+    "Content in one or more old Sound Banks folders was detected.\r\n\r\n"
+    "Do you want to move it to the new common folder for Tivalde 0.9.4 and later? "
+    "This is recommended unless you are using manual hacks like hard links."
+)
+
+OK_CANCEL = {"IDOK", "IDCANCEL"}
+OK_ONLY = {"IDOK"}
+YES_NO_CANCEL = {"IDYES", "IDNO", "IDCANCEL"}
+
+# box -> (text, buttons)
+BOXES = {
+    "welcome": (WELCOME, OK_CANCEL),
+    "lark warning": (LARK_WARNING, OK_ONLY),
+    "lark question": (LARK_QUESTION, YES_NO_CANCEL),
+    "summit warning": (SUMMIT_WARNING, OK_ONLY),
+    "summit question": (SUMMIT_QUESTION, YES_NO_CANCEL),
+    "sound bank question": (SOUND_BANK_QUESTION, YES_NO_CANCEL),
+}
+
+
+def summary(*lines):
+    """The summary box, its lines given in the order the box lists them."""
+    if not lines:
+        return ("summary", "Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!", OK_ONLY)
+    text = "Cleanup summary:\r\n\r\n" + "".join(f"- {line}\r\n" for line in lines) + "\r\nHave a nice yay!"
+    return ("summary", text, OK_ONLY)
+
+
+# The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
+# with no source the shell fails and nothing is reported.
+FIRST_BETA_MOVES = [
+    r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+    r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+]
+
+# A small profile for the cases that end before anything is done.
+SMALL_PROFILE = {
+    "Documents": {
+        "Tivalde/Lark Beta/Database/history-1.db": "lark history",
+        "Tivalde/Lark Beta/Database/history-1.db-journal": "lark journal",
+    },
+    "LocalAppData": {"Kelvor/Tivalde/Lark/settings.xml": "<lark/>"},
+}
+
+# Data of both editions, kept or removed by the answers or by an installed old beta.
+EDITIONS_PROFILE = {
+    "Documents": {
+        "Tivalde/Lark Beta/Database/library-1.db": "lark library",
+        "Tivalde/Lark Beta/Database/library-1.db-journal": "lark library journal",
+        "Tivalde/Summit Beta/Database/library-1.db": "summit library",
+        "Tivalde/Summit Beta/Database/library-1.bak": "summit library backup",
+    },
+    "LocalAppData": {
+        "Kelvor/Tivalde/Lark/settings.xml": "<lark/>",
+        "Kelvor/Tivalde/Summit/settings.xml": "<summit/>",
+    },
+}
+LARK_BETA_INSTALLED = {"Kelvor/Tivalde Lark Beta/Tivalde.exe": "old lark beta"}
+SUMMIT_BETA_INSTALLED = {"Kelvor/Tivalde Summit Beta/Tivalde.exe": "old summit beta"}
+
+LARK_KEPT_FINAL = {
+    "Documents": {
+        "Tivalde/Lark Beta/Database/library-1.db": "lark library",
+    },
+    "LocalAppData": {"Kelvor/Tivalde/Lark/settings.xml": "<lark/>"},
+}
+LARK_KEPT_OUT = [
+    r"Force delete dir: {D}Tivalde\Summit Beta\Database",
+    r"Force delete dir: {L}Kelvor\Tivalde\Summit",
+    r"Force delete file: {D}Tivalde\Lark Beta\Database\library-1.db-journal",
+    *FIRST_BETA_MOVES,
+    r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+]
+LARK_KEPT_TRASH = [
+    ("Documents", "Tivalde/Summit Beta/Database", {
+        "library-1.db": "summit library", "library-1.bak": "summit library backup"}),
+    ("LocalAppData", "Kelvor/Tivalde/Summit", {"settings.xml": "<summit/>"}),
+    ("Documents", "Tivalde/Lark Beta/Database/library-1.db-journal", "lark library journal"),
+    ("Documents", "Tivalde/Summit Beta", {}),
+]
+LARK_KEPT_SUMMARY = summary(
+    "Empty Tivalde documents folders removed",
+    "Old Tivalde Lark Beta leftovers cleaned up",
+    "Old Tivalde Summit Beta database removed",
+    "Old Tivalde Summit application data removed",
+)
+
+SUMMIT_KEPT_FINAL = {
+    "Documents": {
+        "Tivalde/Summit Beta/Database/library-1.db": "summit library",
+    },
+    "LocalAppData": {"Kelvor/Tivalde/Summit/settings.xml": "<summit/>"},
+}
+SUMMIT_KEPT_OUT = [
+    r"Force delete dir: {D}Tivalde\Lark Beta\Database",
+    r"Force delete dir: {L}Kelvor\Tivalde\Lark",
+    r"Force delete file: {D}Tivalde\Summit Beta\Database\library-1.bak",
+    *FIRST_BETA_MOVES,
+    r"Delete dir, because empty: {D}Tivalde\Lark Beta",
+]
+SUMMIT_KEPT_TRASH = [
+    ("Documents", "Tivalde/Lark Beta/Database", {
+        "library-1.db": "lark library", "library-1.db-journal": "lark library journal"}),
+    ("LocalAppData", "Kelvor/Tivalde/Lark", {"settings.xml": "<lark/>"}),
+    ("Documents", "Tivalde/Summit Beta/Database/library-1.bak", "summit library backup"),
+    ("Documents", "Tivalde/Lark Beta", {}),
+]
+SUMMIT_KEPT_SUMMARY = summary(
+    "Empty Tivalde documents folders removed",
+    "Old Tivalde Lark application data removed",
+    "Old Tivalde Lark database removed",
+    "Old Tivalde Summit Beta leftovers cleaned up",
+)
+
+
+def with_installed(profile, installed):
+    return {**profile, "ProgramFilesX86": dict(installed)}
+
+
+CASES = {
+    "cancel_at_welcome": dict(
+        setup=SMALL_PROFILE,
+        boxes=[("welcome", "click IDCANCEL")],
+        exit_code=1, out=[], err=[], final=None, trash=[],
+    ),
+    # The keyboard: Return takes the default button (OK), Escape cancels a question.
+    "escape_at_question": dict(
+        setup=SMALL_PROFILE,
+        boxes=[("welcome", "key Return"), ("lark question", "key Escape")],
+        exit_code=1, out=[], err=[], final=None, trash=[],
+    ),
+    "clean_system": dict(
+        setup={},
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDNO"), (summary(), "click IDOK")],
+        exit_code=0, out=FIRST_BETA_MOVES, err=[], final={}, trash=[],
+    ),
+    "full_old_beta_profile_removed": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark Beta/Database/history-1.db": "lark history",
+                "Tivalde/Lark Beta/Database/user-1.db": "lark user",
+                "Tivalde/Lark Beta/Database/Preferences.json": "{}",
+                "Tivalde/Lark Beta/Database/history-1.db-journal": "lark journal",
+                "Tivalde/Summit Beta/Database/user-1.db": "summit user",
+                "Tivalde/Summit Beta/Database/user-1.db-wal": "summit wal",
+                "Tivalde/Summit Beta/Recorded Audio/": None,
+                "Tivalde/Common/Sound Banks/": None,
+                "Tivalde Alpha/": None,
+                "Tivalde Beta/Summit/Cache/waveforms.bin": "cache",
+            },
+            "LocalAppData": {
+                "Kelvor/Tivalde/Lark/settings.xml": "<lark/>",
+                "Kelvor/Tivalde/Lark Beta/cache.bin": "lark beta cache",
+                "Kelvor/Tivalde/Summit/settings.xml": "<summit/>",
+                "Kelvor/Tivalde/Summit Beta/0.9/state.json": "{}",
+                "Kelvor/Tivalde/Crash Dumps/crash-1.dmp": "dump",
+                "Kelvor/Tivalde Alpha/alpha.ini": "alpha",
+                "Kelvor/Tivalde Beta/beta.ini": "beta",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDNO"),
+               (summary(
+                   "Empty Sound Bank folders removed",
+                   "Empty Tivalde documents folders removed",
+                   "Empty folders removed",
+                   "First Summit Beta 0.9.4 cache removed",
+                   "Obsolete folders removed",
+                   "Old Tivalde Beta crash dumps removed",
+                   "Old Tivalde Lark Beta application data removed",
+                   "Old Tivalde Lark application data removed",
+                   "Old Tivalde Lark database removed",
+                   "Old Tivalde Summit Beta application data removed",
+                   "Old Tivalde Summit Beta database removed",
+                   "Old Tivalde Summit Beta document folders cleaned up",
+                   "Old Tivalde Summit application data removed",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Force delete dir: {D}Tivalde\Lark Beta\Database",
+            r"Force delete dir: {L}Kelvor\Tivalde\Lark",
+            r"Force delete dir: {L}Kelvor\Tivalde\Lark Beta",
+            r"Force delete dir: {D}Tivalde\Summit Beta\Database",
+            r"Force delete dir: {L}Kelvor\Tivalde\Summit",
+            r"Force delete dir: {L}Kelvor\Tivalde\Summit Beta",
+            r"Delete dir, because empty: {D}Tivalde\Common\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit Beta\Recorded Audio",
+            r"Force delete dir: {L}Kelvor\Tivalde\Crash Dumps",
+            r"Force delete dir: {L}Kelvor\Tivalde Alpha",
+            r"Force delete dir: {L}Kelvor\Tivalde Beta",
+            *FIRST_BETA_MOVES,
+            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {D}Tivalde Alpha",
+            r"Delete dir, because empty: {D}Tivalde Beta",
+            r"Delete dir, because empty: {D}Tivalde\Common",
+            r"Delete dir, because empty: {D}Tivalde\Lark Beta",
+            r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+            r"Delete dir, because empty: {D}Tivalde",
+        ],
+        err=[],
+        # Emptying Kelvor\Tivalde happens after its own empty-folder step: it stays for a later run.
+        final={"LocalAppData": {"Kelvor/Tivalde/": None}},
+        trash=[
+            ("Documents", "Tivalde/Lark Beta/Database", {
+                "history-1.db": "lark history", "user-1.db": "lark user",
+                "Preferences.json": "{}", "history-1.db-journal": "lark journal"}),
+            ("LocalAppData", "Kelvor/Tivalde/Lark", {"settings.xml": "<lark/>"}),
+            ("LocalAppData", "Kelvor/Tivalde/Lark Beta", {"cache.bin": "lark beta cache"}),
+            ("Documents", "Tivalde/Summit Beta/Database", {
+                "user-1.db": "summit user", "user-1.db-wal": "summit wal"}),
+            ("LocalAppData", "Kelvor/Tivalde/Summit", {"settings.xml": "<summit/>"}),
+            ("LocalAppData", "Kelvor/Tivalde/Summit Beta", {"0.9/state.json": "{}"}),
+            ("Documents", "Tivalde/Common/Sound Banks", {}),
+            ("Documents", "Tivalde/Summit Beta/Recorded Audio", {}),
+            ("LocalAppData", "Kelvor/Tivalde/Crash Dumps", {"crash-1.dmp": "dump"}),
+            ("LocalAppData", "Kelvor/Tivalde Alpha", {"alpha.ini": "alpha"}),
+            ("LocalAppData", "Kelvor/Tivalde Beta", {"beta.ini": "beta"}),
+            ("Documents", "Tivalde Beta/Summit/Cache", {"waveforms.bin": "cache"}),
+            ("Documents", "Tivalde Beta/Summit", {}),
+            ("Documents", "Tivalde Alpha", {}),
+            ("Documents", "Tivalde Beta", {}),
+            ("Documents", "Tivalde/Common", {}),
+            ("Documents", "Tivalde/Lark Beta", {}),
+            ("Documents", "Tivalde/Summit Beta", {}),
+            ("Documents", "Tivalde", {}),
+        ],
+    ),
+    "lark_kept_by_answer": dict(
+        setup=EDITIONS_PROFILE,
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDYES"),
+               ("summit question", "click IDNO"), (LARK_KEPT_SUMMARY, "click IDOK")],
+        exit_code=0, out=LARK_KEPT_OUT, err=[], final=LARK_KEPT_FINAL, trash=LARK_KEPT_TRASH,
+    ),
+    "lark_kept_by_installed_beta": dict(
+        setup=with_installed(EDITIONS_PROFILE, LARK_BETA_INSTALLED),
+        boxes=[("welcome", "click IDOK"), ("lark warning", "click IDOK"),
+               ("summit question", "click IDNO"), (LARK_KEPT_SUMMARY, "click IDOK")],
+        exit_code=0, out=LARK_KEPT_OUT, err=[],
+        final=with_installed(LARK_KEPT_FINAL, LARK_BETA_INSTALLED), trash=LARK_KEPT_TRASH,
+    ),
+    "summit_kept_by_answer": dict(
+        setup=EDITIONS_PROFILE,
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDYES"), (SUMMIT_KEPT_SUMMARY, "click IDOK")],
+        exit_code=0, out=SUMMIT_KEPT_OUT, err=[], final=SUMMIT_KEPT_FINAL, trash=SUMMIT_KEPT_TRASH,
+    ),
+    "summit_kept_by_installed_beta": dict(
+        setup=with_installed(EDITIONS_PROFILE, SUMMIT_BETA_INSTALLED),
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit warning", "click IDOK"), (SUMMIT_KEPT_SUMMARY, "click IDOK")],
+        exit_code=0, out=SUMMIT_KEPT_OUT, err=[],
+        final=with_installed(SUMMIT_KEPT_FINAL, SUMMIT_BETA_INSTALLED), trash=SUMMIT_KEPT_TRASH,
+    ),
+    # Both files of the first 0.9.4 beta move, the database with its write-ahead log first.
+    "first_beta_migration": dict(
+        setup={
+            "Documents": {
+                "Tivalde Beta/Summit/0.9/0.9.4/settings-1.json": "settings",
+                "Tivalde Beta/Summit/0.9/user-1.db": "user database",
+                "Tivalde Beta/Summit/0.9/user-1.db-wal": "write-ahead log",
+                "Tivalde Beta/Summit/0.9/notes.txt": "left behind",
+                "Tivalde Beta/Summit/Cache/cache.bin": "cache",
+                "Tivalde/Summit Beta/Settings/0.9.4/": None,
+                "Tivalde/Summit Beta/Databases/0.9/": None,
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDNO"),
+               (summary(
+                   "Empty Tivalde documents folders removed",
+                   "Empty folders removed",
+                   "First Summit Beta 0.9.4 cache removed",
+                   "First Summit Beta 0.9.4 data removed",
+                   "First Summit Beta 0.9.4 settings moved",
+                   "First Summit Beta 0.9.4 user database moved",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db-wal -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
+            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+            r"Force delete dir: {D}Tivalde Beta\Summit\0.9",
+            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {D}Tivalde Beta",
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Summit Beta/Settings/0.9.4/settings-1.json": "settings",
+                "Tivalde/Summit Beta/Databases/0.9/user-1.db": "user database",
+                "Tivalde/Summit Beta/Databases/0.9/user-1.db-wal": "write-ahead log",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde Beta/Summit/0.9", {"0.9.4/": None, "notes.txt": "left behind"}),
+            ("Documents", "Tivalde Beta/Summit/Cache", {"cache.bin": "cache"}),
+            ("Documents", "Tivalde Beta/Summit", {}),
+            ("Documents", "Tivalde Beta", {}),
+        ],
+    ),
+    # One file per old folder into the existing common folder: the move Wine can do.
+    "sound_bank_move": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/lark.bank": "lark bank",
+                "Tivalde/Summit Beta/Sound Banks/summit.bank": "summit bank",
+                "Tivalde/Common/Sound Banks/common.bank": "common bank",
+                "Tivalde/Sound Banks/existing.bank": "existing bank",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDNO"), ("sound bank question", "click IDYES"),
+               (summary(
+                   "Empty Tivalde documents folders removed",
+                   "Old Common Sound Banks moved",
+                   "Tivalde Lark Sound Banks moved",
+                   "Tivalde Summit Beta Sound Banks moved",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Summit Beta\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit Beta\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Common\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Common\Sound Banks",
+            *FIRST_BETA_MOVES,
+            r"Delete dir, because empty: {D}Tivalde\Common",
+            r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/": None,
+                "Tivalde/Sound Banks/existing.bank": "existing bank",
+                "Tivalde/Sound Banks/lark.bank": "lark bank",
+                "Tivalde/Sound Banks/summit.bank": "summit bank",
+                "Tivalde/Sound Banks/common.bank": "common bank",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Lark/Sound Banks", {}),
+            ("Documents", "Tivalde/Summit Beta/Sound Banks", {}),
+            ("Documents", "Tivalde/Common/Sound Banks", {}),
+            ("Documents", "Tivalde/Common", {}),
+            ("Documents", "Tivalde/Summit Beta", {}),
+        ],
+    ),
+}
