@@ -55,6 +55,8 @@ class Machine:
         self.cpu = None
         self.kernel = None
         self.temp_fs = None
+        self.fsync_ms = None     # one fsync of a small new file, median
+        self.rename_us = None    # one rename of a file between two folders
         self.linux_stripped = None
         self.windows_stripped = None
         self.windows_note = None

@@ -160,6 +160,9 @@ def notes(results):
 def machine_lines(m):
     lines = ["date %s; %s cores (%s usable); %s; Linux %s; temporary home on %s" % (
         m.date, m.cores, m.cores_usable, m.cpu or "unknown CPU", m.kernel, m.temp_fs)]
+    if m.fsync_ms is not None:
+        lines[0] += "; on that disk one fsync takes %.2f ms and one rename %.1f us" % (
+            m.fsync_ms, m.rename_us)
     linux = "-" if m.linux_stripped is None else "{:,} bytes".format(m.linux_stripped)
     windows = m.windows_note if m.windows_stripped is None else "{:,} bytes".format(
         m.windows_stripped)
@@ -219,6 +222,16 @@ def time_profile(results):
     return out
 
 
+def disk_text(m):
+    if m.fsync_ms is None:
+        return ""
+    return ("Measured bare on the same disk, by the benchmark: one fsync of a small new file "
+            "takes %.2f ms (median), one rename of a file between two folders %.1f us. Each "
+            "item the program sends to the trash costs one fsync (of its info file, written "
+            "in full before the item moves); each file it moves costs one rename." % (
+                m.fsync_ms, m.rename_us))
+
+
 def markdown(results, startup, machine, checks, repeat):
     m = machine
     out = ["# Benchmark of the Linux program", "",
@@ -233,6 +246,7 @@ def markdown(results, startup, machine, checks, repeat):
            "that both leave the same tree and the same trash." % repeat, "",
            "Measured on %s: %s cores (%s usable), %s, Linux %s, the temporary home on %s." % (
                m.date, m.cores, m.cores_usable, m.cpu or "unknown CPU", m.kernel, m.temp_fs),
+           "", disk_text(m),
            "", "## Profiles", ""] + PROFILES_TEXT + [
            "", "## Figures", "",
            "Start-up, exec to the first bytes of the welcome prompt: %s (best of %d)." % (

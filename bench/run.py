@@ -18,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import calibrate  # noqa: E402
 import figures  # noqa: E402
 import measure  # noqa: E402
 import peers  # noqa: E402
@@ -96,26 +97,42 @@ def run_script(box, script_path, wrap=lambda argv: argv):
         return time.monotonic() - start
 
 
-def bench_profile(box, profile, program, repeat):
-    figs = figures.ProfileFigures(profile)
-    side = figs.program
-    log("%s: timed runs of the program" % profile.key)
-    last = None
-    for _ in range(repeat):
-        figs.moved, figs.trashed = fresh(box, profile)
-        result = pty_run.run_in_pty([program], box.env(), box.home, box.scratch,
-                                    profiles.ANSWERS)
-        why = completed(result, profile, box, figs.moved, figs.trashed)
-        if why:
-            side.note = why
-            break
-        side.walls.append(result.wall_s)
-        last = result
-    if last is None:
+def time_program(box, group, program, repeat):
+    """Timed runs of the program on each profile of group, taken in turn, so that profiles
+    compared with each other meet the same state of the disk. Returns their figures, each with
+    the last run's result and tree kept as `last` and `last_tree`."""
+    results = []
+    for profile in group:
+        figs = figures.ProfileFigures(profile)
+        figs.last, figs.last_tree = None, None
+        results.append(figs)
+    log("timed runs of the program: %s" % ", ".join(p.key for p in group))
+    for round_number in range(repeat):
+        for figs in results:
+            if figs.program.note:
+                continue
+            figs.moved, figs.trashed = fresh(box, figs.profile)
+            result = pty_run.run_in_pty([program], box.env(), box.home, box.scratch,
+                                        profiles.ANSWERS)
+            why = completed(result, figs.profile, box, figs.moved, figs.trashed)
+            if why:
+                figs.program.note = why
+                continue
+            figs.program.walls.append(result.wall_s)
+            figs.last = result
+            if round_number == repeat - 1:
+                figs.last_tree = tree.snapshot(box.home, box.trash)
+    return results
+
+
+def measure_profile(box, figs, program, repeat):
+    """The strace and /usr/bin/time passes of the program, then the peer tools."""
+    profile, side, last = figs.profile, figs.program, figs.last
+    if last is None or figs.last_tree is None:
         figs.peers.note = "not run: the program did not complete the plan"
         return figs
     figs.summary = last.boxes[-1].text
-    program_tree = tree.snapshot(box.home, box.trash)
+    program_tree = figs.last_tree
     actions = peers.actions_from_log(last.stdout)
     figs.items_trashed, figs.moves = peers.count(actions)
 
@@ -194,6 +211,9 @@ def describe_machine(box, program):
     m.kernel = os.uname().release
     m.cpu = first_match("/proc/cpuinfo", "model name")
     m.temp_fs = filesystem_of(box.root)
+    m.fsync_ms = calibrate.fsync_ms(os.path.join(box.home, "calibration"))
+    m.rename_us = calibrate.rename_us(os.path.join(box.home, "calibration"))
+    box.reset()
     if shutil.which("strip"):
         m.linux_stripped = sizes.stripped_size(program, "strip", box.scratch)
     return m
@@ -245,14 +265,12 @@ def main():
             REPO, box.scratch, not args.no_windows_build, log)
         log("start-up: %d runs to the welcome box" % args.startup_runs)
         startup = bench_startup(box, program, args.startup_runs)
-        chosen = [profiles.TRASH_ONE, profiles.TRASH_MANY, profiles.HEAVY]
-        if args.only == "trash":
-            chosen = chosen[:2]
-        elif args.only == "heavy":
-            chosen = chosen[2:]
-        results = [bench_profile(box, p, program,
-                                 args.repeat if p.moved_target else args.trash_repeat)
-                   for p in chosen]
+        trash_pair = [profiles.TRASH_ONE, profiles.TRASH_MANY] if args.only != "heavy" else []
+        heavy = [profiles.HEAVY] if args.only != "trash" else []
+        results = []
+        for group, repeat in ((trash_pair, args.trash_repeat), (heavy, args.repeat)):
+            for figs in time_program(box, group, program, repeat):
+                results.append(measure_profile(box, figs, program, repeat))
     finally:
         sandbox.destroy(box)
 
