@@ -36,6 +36,8 @@ class ProfileFigures:
         self.program = Side()
         self.peers = Side()
         self.summary = None      # text of the summary box of the last timed run
+        self.last = None         # pty_run.RunResult of the last timed run of the program
+        self.last_tree = None    # tree.snapshot after it
 
 
 class Startup:

@@ -41,6 +41,7 @@ class RunResult:
         self.boxes = []
         self.stdout = ""
         self.stderr = ""
+        self.screen = ""            # everything drawn on the pty, "\r" removed
         self.timed_out = False
 
     def unexpected_boxes(self):

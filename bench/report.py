@@ -24,6 +24,12 @@ def ms(seconds):
     return "-" if seconds is None else "%.2f ms" % (seconds * 1e3)
 
 
+def best_and_median(side):
+    if not side.walls:
+        return "-"
+    return "%s / %.2f" % (ms(side.best()), side.median() * 1e3)
+
+
 def kib(value):
     return "-" if value is None else "{:,} KiB".format(value)
 
@@ -111,14 +117,15 @@ def rows(results):
     """One row of figures for each profile, in the order of HEADINGS."""
     out = []
     for f in results:
-        out.append((f.profile.title, ms(f.program.best()), ms(f.peers.best()),
+        out.append((f.profile.title, best_and_median(f.program), best_and_median(f.peers),
                     ratio_text(f.program, f.peers), calls_text(f.program), calls_text(f.peers),
                     kib(f.program.peak_kib), kib(f.peers.peak_kib), cpu_text(f.program),
                     cpu_text(f.peers)))
     return out
 
 
-HEADINGS = ("profile", "program (best)", "peer tools (best)", "peers / program",
+HEADINGS = ("profile", "program, best / median", "peer tools, best / median",
+            "peers / program (best)",
             "program syscalls", "peer syscalls", "program peak", "peer peak",
             "program CPU user / kernel", "peer CPU user / kernel")
 

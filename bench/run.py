@@ -97,15 +97,33 @@ def run_script(box, script_path, wrap=lambda argv: argv):
         return time.monotonic() - start
 
 
+def extra_passes(box, key, who, side, run_once):
+    """The strace pass and the /usr/bin/time pass of one side. run_once(wrap) runs that side
+    once on a fresh profile, its command wrapped by wrap, and returns None or why the run did
+    not complete."""
+    passes = (
+        ("system calls", measure.STRACE, "strace", measure.strace_argv,
+         lambda path: setattr(side, "syscalls", measure.read_strace_summary(path))),
+        ("peak memory", measure.TIME, "time", measure.time_argv,
+         lambda path: side.take_usage(measure.read_usage(path))),
+    )
+    for what, tool, package, wrapper, keep in passes:
+        if not measure.available(tool):
+            side.note = "no %s: %s is missing (Debian %s)" % (what, tool, package)
+            continue
+        log("%s: %s of the %s" % (key, what, who))
+        output = os.path.join(box.scratch, "%s-%s.txt" % (package, who.replace(" ", "-")))
+        why = run_once(lambda argv: wrapper(argv, output))
+        if why:
+            side.note = "the run under %s: %s" % (tool, why)
+        else:
+            keep(output)
+
+
 def time_program(box, group, program, repeat):
     """Timed runs of the program on each profile of group, taken in turn, so that profiles
-    compared with each other meet the same state of the disk. Returns their figures, each with
-    the last run's result and tree kept as `last` and `last_tree`."""
-    results = []
-    for profile in group:
-        figs = figures.ProfileFigures(profile)
-        figs.last, figs.last_tree = None, None
-        results.append(figs)
+    compared with each other meet the same state of the disk. Returns their figures."""
+    results = [figures.ProfileFigures(profile) for profile in group]
     log("timed runs of the program: %s" % ", ".join(p.key for p in group))
     for round_number in range(repeat):
         for figs in results:
@@ -132,36 +150,16 @@ def measure_profile(box, figs, program, repeat):
         figs.peers.note = "not run: the program did not complete the plan"
         return figs
     figs.summary = last.boxes[-1].text
-    program_tree = figs.last_tree
     actions = peers.actions_from_log(last.stdout)
     figs.items_trashed, figs.moves = peers.count(actions)
 
-    if measure.available(measure.STRACE):
-        log("%s: system calls of the program" % profile.key)
-        counts = os.path.join(box.scratch, "strace-program.txt")
-        why = run_program(box, profile, measure.strace_argv([program], counts))
-        if why:
-            side.note = "the run under strace: " + why
-        else:
-            side.syscalls = measure.read_strace_summary(counts)
-    else:
-        side.note = "no system-call counts: %s is missing (Debian strace)" % measure.STRACE
-    if measure.available(measure.TIME):
-        log("%s: peak memory of the program" % profile.key)
-        peak = os.path.join(box.scratch, "time-program.txt")
-        why = run_program(box, profile, measure.time_argv([program], peak))
-        if why:
-            side.note = "the run under /usr/bin/time: " + why
-        else:
-            side.take_usage(measure.read_usage(peak))
-    else:
-        side.note = "no peak memory: %s is missing (Debian time)" % measure.TIME
-
-    bench_peers(box, profile, figs, actions, program_tree, repeat)
+    extra_passes(box, profile.key, "program", side,
+                 lambda wrap: run_program(box, profile, wrap([program])))
+    bench_peers(box, profile, figs, actions, repeat)
     return figs
 
 
-def bench_peers(box, profile, figs, actions, program_tree, repeat):
+def bench_peers(box, profile, figs, actions, repeat):
     side = figs.peers
     if shutil.which("gio") is None or shutil.which("mv") is None:
         side.note = "not run: gio (Debian libglib2.0-bin) or mv is missing"
@@ -175,19 +173,15 @@ def bench_peers(box, profile, figs, actions, program_tree, repeat):
         fresh(box, profile)
         side.walls.append(run_script(box, script))
         peer_tree = tree.snapshot(box.home, box.trash)
-        if peer_tree != program_tree:
+        if peer_tree != figs.last_tree:
             side.note = "the peer tools left a different tree: " + report.tree_difference(
-                program_tree, peer_tree)
-    if measure.available(measure.STRACE):
-        counts = os.path.join(box.scratch, "strace-peers.txt")
+                figs.last_tree, peer_tree)
+
+    def run_once(wrap):
         fresh(box, profile)
-        run_script(box, script, lambda argv: measure.strace_argv(argv, counts))
-        side.syscalls = measure.read_strace_summary(counts)
-    if measure.available(measure.TIME):
-        peak = os.path.join(box.scratch, "time-peers.txt")
-        fresh(box, profile)
-        run_script(box, script, lambda argv: measure.time_argv(argv, peak))
-        side.take_usage(measure.read_usage(peak))
+        run_script(box, script, wrap)
+        return None
+    extra_passes(box, profile.key, "peer tools", side, run_once)
 
 
 def bench_startup(box, program, runs):

@@ -45,10 +45,6 @@ class Sandbox:
         os.makedirs(os.path.join(self.root, "runtime"), mode=0o700)
         os.makedirs(self.scratch, exist_ok=True)
 
-    def below_home(self, windows_form):
-        """A path as the program writes it ("\\" as a separator) as it lies on disk."""
-        return windows_form.replace("\\", "/")
-
 
 def make_sandbox():
     root = os.path.realpath(tempfile.mkdtemp(prefix="tivalde-bench-"))
