@@ -145,6 +145,9 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
         std::set<std::string> seen;
         for (const placement& c : candidates) {
             if (!seen.insert(c.at).second) continue;
+            // Folders are told apart only by their place: one that stood at a move's target
+            // before is not this one arrived.
+            if (e.kind == entry_kind::folder && c.kind == placement_kind::moved && before.items.count(c.at)) continue;
             const auto now = after.items.find(c.at);
             if (now != after.items.end() && same_item(now->second, e)) found.push_back(c);
         }
@@ -159,10 +162,17 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
             continue;
         }
         // When the clean-up could not run, the source of a copy across file systems may still be
-        // whole beside its copy (and a later run may send one of the two to the trash on a clash).
+        // whole beside its copy, and a later run may send either to the trash: from its place, or
+        // from the move's target on a clash answered Yes.
+        auto from_a_move = [&](const placement& f) {
+            if (f.kind == placement_kind::moved) return true;
+            if (f.kind != placement_kind::trashed) return false;
+            for (const move_rule& m : moves)
+                if (is_at_or_below(f.trashed_as, m.target)) return true;
+            return false;
+        };
         const bool copied_not_removed =
-            cleanup_may_fail && found.size() > 1 &&
-            std::any_of(found.begin(), found.end(), [](const placement& f) { return f.kind == placement_kind::moved; });
+            cleanup_may_fail && found.size() > 1 && std::any_of(found.begin(), found.end(), from_a_move);
         if (copied_not_removed) ++r.duplicates;
         if (found.size() > 1 && !copied_not_removed && e.kind != entry_kind::folder && copies[identity_of(e)] == 1) {
             std::string places;

@@ -56,7 +56,7 @@ struct scenario {
     const char* name;
     // Builds the world below Documents and says what to run and which moves it may make.
     void (*build)(const sandbox& sb, shell_job& job, std::vector<move_rule>& moves);
-    bool across = false;  // the move target is on a second file system
+    const char* second_file_system = nullptr;  // a folder below Documents mounted as a tmpfs
 };
 
 void trash_a_tree(const sandbox& sb, shell_job& job, std::vector<move_rule>&) {
@@ -127,7 +127,8 @@ const scenario scenarios[] = {
     {"trash a file whose name is taken in the trash", trash_a_file_whose_name_is_taken},
     {"merge a folder's files, clashes answered Yes", merge_with_clashes},
     {"move a file to a folder yet to be made", move_to_a_folder_to_make},
-    {"merge across file systems", merge_across_file_systems, true},
+    {"merge across file systems", merge_across_file_systems, "Tivalde/Sound Banks"},
+    {"move a file across file systems to a folder yet to be made", move_to_a_folder_to_make, "Tivalde Beta/Summit"},
 };
 
 struct world_of_scenario {
@@ -147,7 +148,8 @@ world_of_scenario build(const scenario& s) {
         return w;
     }
     // A clash there sends the file in the way to that file system's own trash, which is watched.
-    if (s.across && !mount_second_file_system(w.sb, w.sb.documents + "/Tivalde/Sound Banks", ::geteuid()))
+    if (s.second_file_system &&
+        !mount_second_file_system(w.sb, w.sb.documents + "/" + s.second_file_system, ::geteuid()))
         w.skip = "cannot mount a tmpfs";
     s.build(w.sb, w.job, w.moves);
     w.before = observe(w.sb);
@@ -194,7 +196,7 @@ class KillSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(KillSweep, AtEverySystemCallOfTheOperation) {
     const scenario& s = scenarios[GetParam()];
-    if (s.across) {
+    if (s.second_file_system) {
         if (!running_as_root()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             GTEST_SKIP() << "cannot make a private mount namespace";
@@ -224,7 +226,7 @@ TEST_P(KillSweep, AtEverySystemCallOfTheOperation) {
             problems.push_back("the child was not killed at its system call");
         if (n > calls && !killed.exited) problems.push_back("a kill past the last call fired");
         if (!killed.exited) ++kills;
-        const conservation_result k1 = check_conservation(w.sb, w.before, after_kill, w.moves, false, s.across);
+        const conservation_result k1 = check_conservation(w.sb, w.before, after_kill, w.moves, false, s.second_file_system != nullptr);
         for (const std::string& p : k1.problems) problems.push_back("after the kill: " + p);
         orphans += static_cast<long>(k1.info_without_item.size());
         partial += k1.partial_copies;
@@ -234,7 +236,7 @@ TEST_P(KillSweep, AtEverySystemCallOfTheOperation) {
         if (!again.exited) problems.push_back("the operation run again did not end normally");
         // A half-made copy the kill left stays litter: the layer cannot tell it from one that
         // another run is still writing.
-        const conservation_result k2 = check_conservation(w.sb, w.before, observe(w.sb), w.moves, false, s.across);
+        const conservation_result k2 = check_conservation(w.sb, w.before, observe(w.sb), w.moves, false, s.second_file_system != nullptr);
         for (const std::string& p : k2.problems) problems.push_back("after running it again: " + p);
         orphans_left += static_cast<long>(k2.info_without_item.size());
         for (const std::string& p : unfinished(w, k2)) problems.push_back("still not done after running it again: " + p);
