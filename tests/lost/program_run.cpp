@@ -35,6 +35,7 @@ int count_and_fault(posix::sys which, long) {
     const bool rename = which == posix::sys::renameat2 || which == posix::sys::renameat;
     if (child_fault.only_renames && !rename) return 0;
     if (child_fault.only_unlinks && which != posix::sys::unlinkat) return 0;
+    if (child_fault.only_stats && which != posix::sys::stat) return 0;
     const long nth = ++child_layer_calls;
     if (child_fault.nth == 0) return 0;
     if (nth == child_fault.nth || (child_fault.onwards && nth > child_fault.nth)) {

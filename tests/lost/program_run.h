@@ -21,6 +21,7 @@ struct syscall_fault {
     bool abort_process = false;
     bool only_renames = false;  // count and fail only renameat2/renameat calls
     bool only_unlinks = false;  // count and fail only unlinkat calls
+    bool only_stats = false;    // count and fail only stat calls
 };
 
 // One shell operation, run alone in place of the whole program (for the kill sweeps).
