@@ -179,7 +179,11 @@ conservation_result check_conservation(const sandbox& sb, const world& before, c
             for (const placement& f : found) places += " " + f.at;
             r.problems.push_back("in more than one place: " + p + " ->" + places);
         }
-        // In place wins; otherwise the first place found.
+        // In place wins; otherwise the first place found. A look-alike in its place with other
+        // permission bits is another item (an empty file merged in over it, say).
+        if (found.size() > 1 && found.front().kind == placement_kind::in_place &&
+            after.items.at(p).mode != e.mode)
+            found.erase(found.begin());
         const placement& where = found.front();
         r.placements[p] = where;
         r.alternatives[p] = found;
