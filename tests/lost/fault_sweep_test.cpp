@@ -82,6 +82,7 @@ reference clean_reference(const run_choice& c) {
     }
     run_setup setup = p.setup;
     setup.no_disk_sync = true;
+    setup.clock_stands = true;
     judged j = run_and_judge(p, setup, p.before, true);
     if (!j.problems.empty()) ADD_FAILURE() << report(c, p, "the clean run", j.problems);
     ref.platform_calls = j.run.platform_calls;
@@ -115,17 +116,35 @@ struct injection {
     std::string what;
 };
 
-// One faulted run and the repair run after it. Returns true when the faulted run went exactly as
-// the clean one (the fault never fired).
-bool faulted_then_repaired(const run_choice& c, const injection& f, const reference& ref, totals& t) {
+// How a run differs from the clean one: the first line that differs, or the first item placed
+// otherwise; empty when it went exactly as the clean one.
+std::string difference(const std::string& lines, const std::set<std::string>& moved, const reference& ref) {
+    if (lines != ref.out) {
+        std::size_t at = 0;
+        while (at < lines.size() && at < ref.out.size() && lines[at] == ref.out[at]) ++at;
+        const std::size_t from = ref.out.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t start = from == std::string::npos ? 0 : from + 1;
+        return "lines differ from: \"" + lines.substr(start, 160) + "\" (clean: \"" + ref.out.substr(start, 160) + "\")";
+    }
+    for (const std::string& rel : moved)
+        if (!ref.displaced.count(rel)) return "moved or trashed, unlike the clean run: " + rel;
+    for (const std::string& rel : ref.displaced)
+        if (!moved.count(rel)) return "left in place, unlike the clean run: " + rel;
+    return "";
+}
+
+// One faulted run and the repair run after it. Returns how the faulted run differs from the
+// clean one (empty when the fault never fired).
+std::string faulted_then_repaired(const run_choice& c, const injection& f, const reference& ref, totals& t) {
     prepared p = prepare(c);
     if (!p.refusal.empty()) {
         ADD_FAILURE() << report(c, p, f.what, {p.refusal});
         remove_sandbox(p.sb);
-        return true;
+        return "";
     }
     run_setup first = p.setup;
     first.no_disk_sync = true;
+    first.clock_stands = true;
     first.fail_calls = f.fail_calls;
     first.fail_from_call = f.fail_from_call;
     first.fault = f.fault;
@@ -133,10 +152,18 @@ bool faulted_then_repaired(const run_choice& c, const injection& f, const refere
     // Failing every call from some point on stops the layer's own clean-up too.
     const bool cleanup_may_fail = f.fault.onwards;
     judged j1 = run_and_judge(p, first, p.before, false, cleanup_may_fail);
-    const bool untouched = lines_of(j1, p.sb) == ref.out && displaced(j1.kept, p.sb) == ref.displaced;
+    std::set<std::string> moved;  // as displaced() counts it, without what stood in a merge's way
+    for (const std::string& rel : displaced(j1.kept, p.sb)) {
+        bool in_the_way = false;
+        for (const move_rule& m : plan_moves(p.sb.bases()))
+            in_the_way = in_the_way || is_at_or_below(p.sb.root + "/" + rel, m.target);
+        if (!in_the_way) moved.insert(rel);
+    }
+    const std::string differs = difference(lines_of(j1, p.sb), moved, ref);
 
     run_setup second = p.setup;
     second.no_disk_sync = true;
+    second.clock_stands = true;
     judged j2 = run_repair(p, second, j1.after, cleanup_may_fail);
     std::vector<std::string> problems;
     for (const std::string& problem : j1.problems) problems.push_back("faulted run: " + problem);
@@ -154,7 +181,7 @@ bool faulted_then_repaired(const run_choice& c, const injection& f, const refere
     t.duplicates += j1.kept.duplicates;
     if (!problems.empty()) ADD_FAILURE() << report(c, p, f.what, problems);
     if (problems.empty() || !keep_failures()) remove_sandbox(p.sb);
-    return untouched;
+    return differs;
 }
 
 void print(const char* sweep, const totals& t) {
@@ -176,9 +203,9 @@ void sweep_platform_calls(bool onwards) {
             else f.fail_calls = {n};
             f.what = std::string("platform call ") + std::to_string(n) + (onwards ? " and every later one" : "") +
                      " fails";
-            const bool untouched = faulted_then_repaired(c, f, ref, t);
-            if (n == ref.platform_calls + 1 && !untouched)
-                ADD_FAILURE() << "seed " << c.seed << ": a fault past the last platform call changed the run";
+            const std::string differs = faulted_then_repaired(c, f, ref, t);
+            if (n == ref.platform_calls + 1 && !differs.empty())
+                ADD_FAILURE() << "seed " << c.seed << ": a fault past the last platform call changed the run: " << differs;
         }
     }
     print(onwards ? "platform calls, from the N-th on" : "platform calls, the N-th alone", t);
@@ -200,9 +227,9 @@ void sweep_system_calls(bool onwards, bool only_renames) {
             f.fault.error = only_renames ? EXDEV : sweep_errors[n % std::size(sweep_errors)];
             f.what = std::string(only_renames ? "rename " : "system call ") + std::to_string(n) +
                      (onwards ? " and every later one" : "") + " fails with " + std::strerror(f.fault.error);
-            const bool untouched = faulted_then_repaired(c, f, ref, t);
-            if (n > calls && !untouched)
-                ADD_FAILURE() << "seed " << c.seed << ": a fault past the last system call changed the run";
+            const std::string differs = faulted_then_repaired(c, f, ref, t);
+            if (n > calls && !differs.empty())
+                ADD_FAILURE() << "seed " << c.seed << ": a fault past the last system call changed the run: " << differs;
         }
     }
     print(only_renames ? (onwards ? "renames, from the N-th on (EXDEV)" : "renames, the N-th alone (EXDEV)")

@@ -162,6 +162,7 @@ run_record run_job(const world_of_scenario& w, long abort_at) {
     run_setup setup;
     setup.operation = &w.job;
     setup.no_disk_sync = true;
+    setup.clock_stands = true;
     for (int i = 0; i < 50; ++i) setup.terminal_lines += "y\n";
     if (abort_at > 0) {
         setup.fault.nth = abort_at;

@@ -71,6 +71,14 @@ void write_all_to(int fd, const std::string& bytes) {
     child_fault = setup.fault;
     posix::set_syscall_gate(count_and_fault);
     if (setup.no_disk_sync) posix::syscalls().fsync = [](int) { return 0; };
+    if (setup.clock_stands) {
+        posix::syscalls().clock_gettime = [](clockid_t clock, struct timespec* tp) {
+            if (clock != CLOCK_MONOTONIC) return ::clock_gettime(clock, tp);
+            tp->tv_sec = 1;
+            tp->tv_nsec = 0;
+            return 0;
+        };
+    }
 
     std::string report_bytes;
     if (setup.operation) {

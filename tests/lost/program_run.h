@@ -43,6 +43,9 @@ struct run_setup {
     // The layer's fsync calls still count and can fail, but do not wait for the disk: sweeps
     // run thousands of times, and no test here cuts the power.
     bool no_disk_sync = false;
+    // The monotonic clock stands still, so a slow machine never makes the layer draw its progress
+    // line: a sweep's count of system calls then does not depend on how fast the run goes.
+    bool clock_stands = false;
 };
 
 struct shown_box {
