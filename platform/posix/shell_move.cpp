@@ -187,8 +187,11 @@ void move_across(move_job& job, int from_fd, const std::string& name, const plac
         }
     }
     if (sys_fsync(to.dir_fd) != 0 || sys_unlinkat(from_fd, name.c_str(), 0) != 0) {
-        // The copy is in place; the source stays too. Nothing is lost, but the move failed.
-        fail(job, win32_error_from_errno(errno));
+        // The source cannot go (its folder is read-only to the user, say): take the copy back,
+        // so that the file stays in one place, where it was, as when a rename is refused.
+        const int error = errno;
+        sys_unlinkat(to.dir_fd, to_name.c_str(), 0);
+        fail(job, win32_error_from_errno(error));
     }
 }
 

@@ -79,13 +79,15 @@ int open_home_trash(const std::string& trash, dev_t device, uid_t uid) {
     return st.st_dev == device ? 0 : EXDEV;
 }
 
-// The mount point holding `folder` (a resolved folder on `device`).
-std::string topdir_of(const std::string& folder, dev_t device) {
+// The mount point holding `folder` (a resolved folder on `device`); nothing when a folder on the
+// way up cannot be examined, since a guess would put the trash where no tool looks for it.
+std::optional<std::string> topdir_of(const std::string& folder, dev_t device) {
     std::string top = folder;
     while (top != "/") {
         const std::string up = parent_of(top);
         struct stat st {};
-        if (sys_stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+        if (sys_stat(up.c_str(), &st) != 0) return std::nullopt;
+        if (st.st_dev != device) break;
         top = up;
     }
     return top;
@@ -273,7 +275,9 @@ int trash_item(std::string_view native) {
         if (const int error = open_home_trash(*home_trash, device, uid)) return error;
         trash = trash_dir{*home_trash, ""};
     } else {
-        const std::string top = topdir_of(real_parent, device);
+        const std::optional<std::string> found_top = topdir_of(real_parent, device);
+        if (!found_top) return errno;
+        const std::string& top = *found_top;
         const std::string uid_text = std::to_string(uid);
         if (touches(real_item, join(top, ".Trash")) || touches(real_item, join(top, ".Trash-" + uid_text)))
             return EINVAL;

@@ -1,0 +1,183 @@
+#include "tests/lost/lost_harness.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/win32_api.h"
+#include "tests/lost/text_forms.h"
+
+namespace lost {
+namespace {
+
+constexpr int answers_per_run = 40;
+constexpr int terminal_lines_per_run = 120;
+
+int random_answer(std::mt19937_64& rng) {
+    const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
+    if (roll < 48) return IDYES;
+    if (roll < 96) return IDNO;
+    return IDCANCEL;
+}
+
+std::string clash_line(std::mt19937_64& rng, char fixed) {
+    if (fixed) return std::string(1, fixed) + "\n";
+    const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
+    if (roll < 45) return "y\n";
+    if (roll < 80) return "n\n";
+    if (roll < 90) return "c\n";
+    return "\n";  // the default button, Yes
+}
+
+// The layer must resolve the folders into the sandbox before the program may run there.
+std::string check_known_folders(const sandbox& sb) {
+    struct row {
+        const KNOWNFOLDERID& id;
+        const std::string& expected;
+        const char* name;
+    };
+    const row rows[] = {{FOLDERID_Documents, sb.documents, "Documents"},
+                        {FOLDERID_LocalAppData, sb.local_app_data, "LocalAppData"},
+                        {FOLDERID_RoamingAppData, sb.roaming, "RoamingAppData"}};
+    for (const row& r : rows) {
+        PWSTR path = nullptr;
+        const HRESULT hr = native_platform().SHGetKnownFolderPath(r.id, 0x5000, nullptr, &path);
+        const std::string got = hr == S_OK ? utf8(from_wide(path)) : "(failed)";
+        native_platform().CoTaskMemFree(path);
+        if (!is_at_or_below(got, sb.root))
+            return std::string(r.name) + " resolves outside the sandbox: " + got;
+        if (got != r.expected)
+            return std::string(r.name) + " resolves to " + got + ", expected " + r.expected;
+    }
+    return "";
+}
+
+}  // namespace
+
+long env_number(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    return end && *end == '\0' ? n : fallback;
+}
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+bool private_mounts() {
+    static const bool made = running_as_root() && ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return made;
+}
+
+std::uint64_t base_seed() {
+    const char* v = std::getenv("TIVALDE_LOST_SEED");
+    if (v && *v) return std::strtoull(v, nullptr, 10);
+    return (static_cast<std::uint64_t>(std::random_device{}()) << 20) ^ std::random_device{}();
+}
+
+prepared prepare(const run_choice& c) {
+    prepared p;
+    std::mt19937_64 world_rng(c.seed);
+    std::mt19937_64 answer_rng(c.seed ^ 0x5DEECE66DULL);
+    p.sb = make_sandbox(world_rng);
+    if (p.sb.root.empty()) {
+        p.refusal = "no sandbox could be made";
+        return p;
+    }
+    p.refusal = check_known_folders(p.sb);
+    if (!p.refusal.empty()) return p;
+    if (c.second_file_system) {
+        const std::string at[] = {"", p.sb.documents + "/Tivalde/Sound Banks", p.sb.local_app_data + "/Kelvor/Tivalde",
+                                  p.sb.documents + "/Tivalde Beta/Summit"};
+        if (!mount_second_file_system(p.sb, at[c.second_file_system], c.unprivileged ? 65534 : ::geteuid())) {
+            p.refusal = "cannot mount a second file system";
+            return p;
+        }
+    }
+    p.counts = build_profile(p.sb, world_rng, c.rich);
+    if (c.unprivileged) give_sandbox_to(p.sb, 65534, 65534);
+
+    p.setup.unprivileged = c.unprivileged;
+    const bool welcome_ok = c.answers != answering::random ||
+                            std::uniform_int_distribution<int>(0, 99)(answer_rng) < 96;
+    p.setup.box_answers.push_back(welcome_ok ? IDOK : IDCANCEL);
+    for (int i = 0; i < answers_per_run; ++i) {
+        switch (c.answers) {
+            case answering::random: p.setup.box_answers.push_back(random_answer(answer_rng)); break;
+            case answering::always_yes: p.setup.box_answers.push_back(IDYES); break;
+            case answering::always_no: p.setup.box_answers.push_back(IDNO); break;
+        }
+    }
+    for (int i = 0; i < terminal_lines_per_run; ++i) p.setup.terminal_lines += clash_line(answer_rng, c.clash_answer);
+    p.before = observe(p.sb);
+    return p;
+}
+
+judged run_and_judge(const prepared& p, const run_setup& setup, const world& before, bool clean,
+                     bool cleanup_may_fail) {
+    judged j;
+    j.run = run_program(p.sb, setup);
+    j.after = observe(p.sb);
+    if (j.run.hung) j.problems.push_back("the run hung and was killed");
+    if (!j.run.exited && !setup.fault.abort_process)
+        j.problems.push_back("the run died by signal " + std::to_string(j.run.signal));
+    if (j.run.unexpected_box) j.problems.push_back("a box beyond the scripted answers");
+    j.kept = check_conservation(p.sb, before, j.after, plan_moves(p.sb.bases()), clean, cleanup_may_fail);
+    j.problems.insert(j.problems.end(), j.kept.problems.begin(), j.kept.problems.end());
+    if (j.run.exited) {
+        const std::vector<std::string> said =
+            check_announcements(p.sb, before, j.after, j.kept, j.run, clean && !setup.unprivileged);
+        j.problems.insert(j.problems.end(), said.begin(), said.end());
+    }
+    return j;
+}
+
+judged run_repair(const prepared& p, const run_setup& setup, const world& first_after,
+                  bool first_cleanup_may_fail) {
+    judged j;
+    j.run = run_program(p.sb, setup);
+    j.after = observe(p.sb);
+    if (!j.run.exited) j.problems.push_back("the repair run did not end normally");
+    const conservation_result own = check_conservation(p.sb, first_after, j.after, plan_moves(p.sb.bases()), true);
+    for (const std::string& problem : own.problems) j.problems.push_back("on its own: " + problem);
+    if (j.run.exited) {
+        for (const std::string& problem :
+             check_announcements(p.sb, first_after, j.after, own, j.run, !setup.unprivileged))
+            j.problems.push_back("on its own: " + problem);
+    }
+    j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false, first_cleanup_may_fail);
+    for (const std::string& problem : j.kept.problems) j.problems.push_back("over both runs: " + problem);
+    return j;
+}
+
+std::set<std::string> displaced(const conservation_result& kept, const sandbox& sb) {
+    std::set<std::string> out;
+    for (const auto& [path, where] : kept.placements)
+        if (where.kind != placement_kind::in_place) out.insert(relative_to(path, sb.root));
+    return out;
+}
+
+std::string report(const run_choice& c, const prepared& p, const std::string& what,
+                   const std::vector<std::string>& problems) {
+    std::string text = what + "\n  seed " + std::to_string(c.seed) + (c.rich ? ", rich" : "") +
+                       (c.unprivileged ? ", as uid 65534" : "") +
+                       (c.second_file_system ? ", second file system " + std::to_string(c.second_file_system) : "") +
+                       "; " + p.sb.how +
+                       "\n  run it alone: TIVALDE_LOST_SEED=" + std::to_string(c.seed) +
+                       " TIVALDE_LOST_RUNS=1 (sandbox " + p.sb.root + ")\n";
+    std::size_t shown = 0;
+    for (const std::string& problem : problems) {
+        if (++shown > 25) {
+            text += "  ... and " + std::to_string(problems.size() - 25) + " more\n";
+            break;
+        }
+        text += "  - " + problem + "\n";
+    }
+    return text;
+}
+
+}  // namespace lost

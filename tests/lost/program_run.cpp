@@ -1,0 +1,275 @@
+#include "tests/lost/program_run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "app/session.h"
+#include "platform/posix/syscalls.h"
+#include "platform/posix/terminal.h"
+#include "tests/lost/text_forms.h"
+#include "tests/support/recording_platform.h"
+
+namespace lost {
+namespace {
+
+constexpr unsigned nobody = 65534;
+// A run that takes longer than this is stuck (a box waiting for input that never comes).
+constexpr int watchdog_seconds = 300;
+
+// --- the child's side ----------------------------------------------------------------------
+
+syscall_fault child_fault;
+long child_layer_calls = 0;
+
+int count_and_fault(posix::sys which, long) {
+    if (which == posix::sys::clock_gettime) return 0;
+    const bool rename = which == posix::sys::renameat2 || which == posix::sys::renameat;
+    if (child_fault.only_renames && !rename) return 0;
+    if (child_fault.only_unlinks && which != posix::sys::unlinkat) return 0;
+    if (child_fault.only_stats && which != posix::sys::stat) return 0;
+    const long nth = ++child_layer_calls;
+    if (child_fault.nth == 0) return 0;
+    if (nth == child_fault.nth || (child_fault.onwards && nth > child_fault.nth)) {
+        if (child_fault.abort_process) std::abort();
+        return child_fault.error;
+    }
+    return 0;
+}
+
+void put(std::string& buf, std::uint32_t v) { buf.append(reinterpret_cast<const char*>(&v), 4); }
+void put(std::string& buf, const std::string& s) {
+    put(buf, static_cast<std::uint32_t>(s.size()));
+    buf += s;
+}
+
+void write_all_to(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+[[noreturn]] void child(const sandbox& sb, const run_setup& setup, const std::string& tty, int report) {
+    ::setsid();  // no controlling terminal: nothing can reach the developer's own
+    if (::chdir(sb.cwd.c_str()) != 0) ::_exit(120);
+    if (setup.unprivileged) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(121);
+    }
+    posix::set_terminal_path_for_tests(tty.c_str());
+    child_fault = setup.fault;
+    posix::set_syscall_gate(count_and_fault);
+    if (setup.no_disk_sync) posix::syscalls().fsync = [](int) { return 0; };
+
+    std::string report_bytes;
+    if (setup.operation) {
+        const std::u16string from = setup.operation->from + std::u16string(2, u'\0');
+        const std::u16string to = setup.operation->to + std::u16string(2, u'\0');
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = setup.operation->function;
+        op.pFrom = wide(from);
+        op.pTo = setup.operation->to.empty() ? nullptr : wide(to);
+        op.fFlags = setup.operation->flags;
+        const std::u16string title = u"Moving contents";
+        op.lpszProgressTitle = op.wFunc == FO_MOVE ? wide(title) : nullptr;
+        child_layer_calls = 0;
+        const int result = native_platform().SHFileOperationW(&op);
+        posix::reset_syscall_faults();
+        put(report_bytes, static_cast<std::uint32_t>(result));
+        put(report_bytes, static_cast<std::uint32_t>(op.fAnyOperationsAborted != 0));
+        put(report_bytes, static_cast<std::uint32_t>(child_layer_calls));
+        write_all_to(report, report_bytes);
+        ::_exit(0);
+    }
+    rec::install(&native_platform());
+    rec::script& s = rec::the_script();
+    s.box_answers = setup.box_answers;
+    s.folders["FOLDERID_ProgramFilesX86"] = {S_OK, utf16(sb.program_files)};
+    s.fail_calls = setup.fail_calls;
+    s.fail_from_call = setup.fail_from_call;
+    const int code = run_session();
+    posix::reset_syscall_faults();
+
+    put(report_bytes, static_cast<std::uint32_t>(code));
+    put(report_bytes, rec::out_bytes());
+    put(report_bytes, rec::err_bytes());
+    put(report_bytes, static_cast<std::uint32_t>(rec::call_count()));
+    put(report_bytes, static_cast<std::uint32_t>(child_layer_calls));
+    put(report_bytes, static_cast<std::uint32_t>(rec::boxes().size() > setup.box_answers.size()));
+    put(report_bytes, static_cast<std::uint32_t>(rec::boxes().size()));
+    for (const rec::box_call& b : rec::boxes()) {
+        put(report_bytes, b.type);
+        put(report_bytes, utf8(b.text));
+    }
+    write_all_to(report, report_bytes);
+    ::_exit(code);
+}
+
+// --- the parent's side ---------------------------------------------------------------------
+
+struct reader {
+    const std::string& bytes;
+    std::size_t at = 0;
+    bool ok = true;
+    std::uint32_t u32() {
+        if (at + 4 > bytes.size()) {
+            ok = false;
+            return 0;
+        }
+        std::uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    }
+    std::string str() {
+        const std::uint32_t n = u32();
+        if (!ok || at + n > bytes.size()) {
+            ok = false;
+            return {};
+        }
+        std::string s = bytes.substr(at, n);
+        at += n;
+        return s;
+    }
+};
+
+void decode_operation(const std::string& bytes, run_record& r) {
+    reader in{bytes};
+    r.shell_result = static_cast<int>(in.u32());
+    r.shell_aborted = in.u32() != 0;
+    r.layer_calls = in.u32();
+}
+
+void decode(const std::string& bytes, run_record& r) {
+    reader in{bytes};
+    in.u32();  // the exit code also comes from waitpid
+    r.out = in.str();
+    r.err = in.str();
+    r.platform_calls = static_cast<int>(in.u32());
+    r.layer_calls = in.u32();
+    r.unexpected_box = in.u32() != 0;
+    const std::uint32_t n = in.u32();
+    for (std::uint32_t i = 0; in.ok && i < n; ++i) {
+        shown_box b;
+        b.type = in.u32();
+        b.text = in.str();
+        r.boxes.push_back(b);
+    }
+}
+
+void drain(int fd, std::string& into) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) return;
+        into.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+run_record run_program(const sandbox& sb, const run_setup& setup) {
+    run_record r;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return r;
+    const std::string tty = ::ptsname(master);
+    if (setup.unprivileged && ::chown(tty.c_str(), nobody, nobody) != 0) {
+        ::close(master);
+        return r;
+    }
+    // Held open so that the terminal lives between boxes; answers are typed ahead, and after
+    // them end-of-input, so a box beyond them gets Cancel rather than waiting.
+    const int slave = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::string typed = setup.terminal_lines;
+    for (int i = 0; i < 64; ++i) typed += "\x04";
+    [[maybe_unused]] const ssize_t t = ::write(master, typed.data(), typed.size());
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        ::close(master);
+        ::close(slave);
+        return r;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        child(sb, setup, tty, pipe_fds[1]);
+    }
+    ::close(pipe_fds[1]);
+    std::string report;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(watchdog_seconds);
+    for (;;) {
+        pollfd fds[2] = {{pipe_fds[0], POLLIN, 0}, {master, POLLIN, 0}};
+        ::poll(fds, 2, 200);
+        if (fds[1].revents & POLLIN) drain(master, r.terminal);
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            char buf[65536];
+            const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            report.append(buf, static_cast<std::size_t>(n));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            r.hung = true;
+            break;
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    drain(master, r.terminal);
+    ::close(pipe_fds[0]);
+    ::close(slave);
+    ::close(master);
+    if (WIFEXITED(status)) {
+        r.exited = !r.hung;
+        r.exit_code = WEXITSTATUS(status);
+        if (setup.operation)
+            decode_operation(report, r);
+        else
+            decode(report, r);
+    } else if (WIFSIGNALED(status)) {
+        r.signal = WTERMSIG(status);
+    }
+    return r;
+}
+
+std::vector<std::string> summary_lines(const run_record& r, bool& found) {
+    std::vector<std::string> lines;
+    found = false;
+    if (r.boxes.empty() || r.boxes.back().type != 0x40) return lines;
+    const std::string& text = r.boxes.back().text;
+    const std::string end = "\r\nHave a nice yay!";
+    if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0)
+        return lines;
+    const std::string body = text.substr(0, text.size() - end.size());
+    if (body == "Nothing needed to be cleaned up this time.\r\n") {
+        found = true;
+        return lines;
+    }
+    const std::string head = "Cleanup summary:\r\n\r\n";
+    if (body.compare(0, head.size(), head) != 0) return lines;
+    std::size_t at = head.size();
+    while (at < body.size()) {
+        const std::size_t eol = body.find("\r\n", at);
+        if (eol == std::string::npos || body.compare(at, 2, "- ") != 0) return {};
+        lines.push_back(body.substr(at + 2, eol - at - 2));
+        at = eol + 2;
+    }
+    found = true;
+    return lines;
+}
+
+}  // namespace lost

@@ -1,0 +1,73 @@
+// Runs the whole program once in a child process, through the recording table wrapping the real
+// POSIX layer, and brings back what a user would see: the exit code (or the signal that ended
+// it), the diagnostic lines, the boxes shown and what the layer drew on its terminal.
+#pragma once
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/lost/sandbox.h"
+
+namespace lost {
+
+// A system-call fault inside the layer, counted over all its calls of the run (every kind but
+// the clock). `error` 0 with `abort_process` kills the process at that call instead.
+struct syscall_fault {
+    long nth = 0;         // 0: none
+    bool onwards = false; // every later call fails too
+    int error = 0;
+    bool abort_process = false;
+    bool only_renames = false;  // count and fail only renameat2/renameat calls
+    bool only_unlinks = false;  // count and fail only unlinkat calls
+    bool only_stats = false;    // count and fail only stat calls
+};
+
+// One shell operation, run alone in place of the whole program (for the kill sweeps).
+struct shell_job {
+    unsigned function = 0;  // FO_DELETE or FO_MOVE
+    std::u16string from;    // Windows-form paths, as the program forms them
+    std::u16string to;
+    unsigned short flags = 0;
+};
+
+struct run_setup {
+    const shell_job* operation = nullptr;  // run this operation instead of the program
+    std::deque<int> box_answers;      // the program's own boxes, answered by the recording table
+    std::string terminal_lines;       // typed ahead for the layer's clash boxes ("y\n", "n\n", "c\n")
+    std::set<int> fail_calls;         // platform calls of the run to fail, 1-based
+    int fail_from_call = 0;
+    syscall_fault fault;
+    bool unprivileged = false;        // run as uid/gid 65534 (the sandbox must belong to them)
+    // The layer's fsync calls still count and can fail, but do not wait for the disk: sweeps
+    // run thousands of times, and no test here cuts the power.
+    bool no_disk_sync = false;
+};
+
+struct shown_box {
+    unsigned type = 0;
+    std::string text;  // UTF-8
+};
+
+struct run_record {
+    bool exited = false;      // false: killed by a signal (see `signal`) or hung
+    int exit_code = -1;
+    int shell_result = -1;    // for an operation: what SHFileOperationW returned
+    bool shell_aborted = false;
+    int signal = 0;
+    bool hung = false;
+    std::string out, err;     // the diagnostic bytes
+    std::vector<shown_box> boxes;
+    int platform_calls = 0;
+    long layer_calls = 0;     // system calls the layer made (clock reads not counted)
+    bool unexpected_box = false;
+    std::string terminal;     // what the layer drew on its terminal
+};
+
+run_record run_program(const sandbox& sb, const run_setup& setup);
+
+// The summary lines of the run's last box when it is the summary box; `found` false otherwise.
+std::vector<std::string> summary_lines(const run_record& r, bool& found);
+
+}  // namespace lost

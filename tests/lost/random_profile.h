@@ -1,0 +1,23 @@
+// A random user profile in a sandbox: the plan's fixed paths, each missing, in place, of the
+// wrong kind (a file where a folder is expected or the reverse) or a symbolic link, mixed with
+// random extra files and folders, empty folders, links inside and pointing outside, read-only
+// items, names that are not ASCII or close to the length limit, name clashes at the move
+// targets, leftovers in the trash, and look-alike relative paths in the current folder.
+#pragma once
+
+#include <random>
+
+#include "tests/lost/sandbox.h"
+
+namespace lost {
+
+struct profile_counts {
+    int files = 0;
+    int folders = 0;
+    int links = 0;
+};
+
+// `rich` puts nearly every plan path in place, most with content.
+profile_counts build_profile(const sandbox& sb, std::mt19937_64& rng, bool rich);
+
+}  // namespace lost

@@ -1,0 +1,70 @@
+// Random profiles, random answers, the whole program through the POSIX layer: nothing is lost,
+// and the run says what it did. TIVALDE_LOST_RUNS sets the number of runs (for a soak),
+// TIVALDE_LOST_SEED the first seed (each run uses the next one), TIVALDE_LOST_KEEP=1 keeps the
+// sandbox of a failing run.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/lost/lost_harness.h"
+#include "tests/lost/trash_tools.h"
+
+namespace lost {
+namespace {
+
+constexpr long default_runs = 150;
+constexpr std::uint64_t restore_sample = 10;  // every tenth seed is restored with the desktop's tools
+
+run_choice choose(std::uint64_t seed) {
+    std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL);
+    run_choice c;
+    c.seed = seed;
+    c.rich = std::uniform_int_distribution<int>(0, 99)(rng) < 25;
+    c.unprivileged = running_as_root() && std::uniform_int_distribution<int>(0, 99)(rng) < 25;
+    if (private_mounts() && std::uniform_int_distribution<int>(0, 99)(rng) < 15)
+        c.second_file_system = std::uniform_int_distribution<int>(1, 3)(rng);
+    return c;
+}
+
+TEST(NothingLost, RandomProfilesAnswersAndClashes) {
+    const long runs = env_number("TIVALDE_LOST_RUNS", default_runs);
+    const std::uint64_t first = base_seed();
+    const bool keep = env_number("TIVALDE_LOST_KEEP", 0) != 0;
+    long files = 0, trashed = 0, moved = 0, restored_total = 0, failing = 0;
+    for (long i = 0; i < runs; ++i) {
+        const run_choice c = choose(first + static_cast<std::uint64_t>(i));
+        prepared p = prepare(c);
+        if (!p.refusal.empty()) {
+            ADD_FAILURE() << report(c, p, "not run", {p.refusal});
+            remove_sandbox(p.sb);
+            continue;
+        }
+        files += p.counts.files + p.counts.links;
+        judged j = run_and_judge(p, p.setup, p.before, true);
+        if (c.seed % restore_sample == 0 && j.problems.empty()) {
+            int restored = 0;
+            const restore_tool tool =
+                (c.seed / restore_sample) % 2 == 0 ? restore_tool::trash_cli : restore_tool::gio;
+            const std::vector<std::string> back =
+                restore_and_compare(p.sb, p.before, j.after, j.kept, tool, tool == restore_tool::gio ? 100 : 6, restored);
+            j.problems.insert(j.problems.end(), back.begin(), back.end());
+            restored_total += restored;
+        }
+        for (const auto& [path, where] : j.kept.placements) {
+            if (where.kind == placement_kind::trashed) ++trashed;
+            if (where.kind == placement_kind::moved) ++moved;
+        }
+        if (!j.problems.empty()) {
+            ++failing;
+            ADD_FAILURE() << report(c, p, "run " + std::to_string(i), j.problems);
+            if (keep) continue;
+        }
+        remove_sandbox(p.sb);
+    }
+    std::printf("%ld runs from seed %llu: %ld files and links, %ld items trashed, %ld moved, "
+                "%ld trash entries restored by the tools, %ld runs failing\n",
+                runs, static_cast<unsigned long long>(first), files, trashed, moved, restored_total, failing);
+}
+
+}  // namespace
+}  // namespace lost
