@@ -305,10 +305,18 @@ TEST_F(move_fixture, a_long_move_shows_one_progress_line_and_clears_it) {
     EXPECT_EQ(listing(dst).size(), 1500u);
 }
 
+// A clock that never moves: a quick move, however loaded the machine running the test.
+int standing_clock(clockid_t, struct timespec* tp) {
+    tp->tv_sec = 1;
+    tp->tv_nsec = 0;
+    return 0;
+}
+
 TEST_F(move_fixture, a_quick_move_draws_nothing_and_costs_about_one_call_per_file) {
     fake_terminal tty;
     const int files = 3000;
     for (int i = 0; i < files; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x");
+    posix::syscalls().clock_gettime = standing_clock;
     posix::reset_syscall_counts();
     EXPECT_EQ(shell_move(pattern(), target()).code, 0);
     EXPECT_EQ(tty.drawn(), "");
