@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/scenarios/scenario_trash.h"
+#include "tests/support/recording_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +28,8 @@ dos_name_function wine_dos_name() {
         reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
 }
 
-std::string utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
-                        nullptr);
-    return s;
-}
+// Windows wide text is UTF-16, as the test support's converter takes it.
+std::string utf8(const std::wstring& w) { return rec::utf8(std::u16string(w.begin(), w.end())); }
 
 std::wstring environment(const wchar_t* name) {
     const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
