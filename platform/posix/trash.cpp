@@ -225,7 +225,9 @@ bool touches(const std::string& item, const std::string& trash) {
 
 }  // namespace
 
-int trash_item(std::string_view native) {
+int trash_item(std::string_view native) { return trash_item(native, nullptr); }
+
+int trash_item(std::string_view native, trashed_item* where) {
     std::string cwd;
     if (native.empty()) return ENOENT;
     if (native.front() != '/') {
@@ -311,6 +313,21 @@ int trash_item(std::string_view native) {
         sys_unlinkat(info_fd.fd, (chosen + std::string(info_suffix)).c_str(), 0);
         return error;
     }
+    if (where) {
+        where->files_path = trash->path + "/files/" + chosen;
+        where->info_path = trash->path + "/info/" + chosen + std::string(info_suffix);
+    }
+    return 0;
+}
+
+int untrash_item(const trashed_item& where, std::string_view native) {
+    if (where.files_path.empty() || where.info_path.empty() || native.empty()) return EINVAL;
+    const std::string target(native);
+    // No fallback to a plain rename: putting back must never replace what now stands there.
+    if (sys_renameat2(AT_FDCWD, where.files_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        return errno;
+    // The item is back; an info file left over would only list an entry that cannot be restored.
+    if (sys_unlinkat(AT_FDCWD, where.info_path.c_str(), 0) != 0) return errno;
     return 0;
 }
 

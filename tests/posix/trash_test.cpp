@@ -162,6 +162,46 @@ TEST(trash, a_long_name_is_shortened_for_its_info_file_and_stays_paired) {
     EXPECT_NE(infos[0].second.find("Path=" + box.root.string() + "/aaaa"), std::string::npos);
 }
 
+// A Yes to a clash trashes the old target; when the new file then fails to arrive, the old one
+// comes back from exactly where it went, and nothing standing at its place is replaced.
+TEST(trash, an_item_comes_back_from_where_it_went_and_replaces_nothing) {
+    sandbox box;
+    freeze_clock();
+    write_file(box.trash / "files" / "history-1.db", "someone else's");
+    write_file(box.trash / "info" / "history-1.db.trashinfo", "[Trash Info]\n");
+    write_file(box.root / "Lark" / "history-1.db", "old db");
+    write_file(box.root / "Lark" / "Profile" / "prefs.js", "prefs");
+
+    const std::string db = (box.root / "Lark" / "history-1.db").string();
+    posix::trashed_item where;
+    ASSERT_EQ(posix::trash_item(db, &where), 0);
+    EXPECT_EQ(where.files_path, (box.trash / "files" / "history-1.2.db").string());
+    EXPECT_EQ(where.info_path, (box.trash / "info" / "history-1.2.db.trashinfo").string());
+    EXPECT_EQ(read_file(where.info_path), info_text(db));
+
+    // Something arrived at the place meanwhile: it stays, and so does the trashed item.
+    write_file(db, "newcomer");
+    EXPECT_EQ(posix::untrash_item(where, db), EEXIST);
+    EXPECT_EQ(read_file(db), "newcomer");
+    EXPECT_EQ(read_file(where.files_path), "old db");
+    EXPECT_EQ(read_file(where.info_path), info_text(db));
+
+    fs::remove(db);
+    ASSERT_EQ(posix::untrash_item(where, db), 0);
+    EXPECT_EQ(read_file(db), "old db");
+    EXPECT_EQ(listing(box.trash), (std::vector<std::string>{"files/", "files/history-1.db", "info/",
+                                                            "info/history-1.db.trashinfo"}));
+
+    // A folder comes back whole; a second undo finds nothing to put back.
+    const std::string folder = (box.root / "Lark" / "Profile").string();
+    ASSERT_EQ(posix::trash_item(folder, &where), 0);
+    EXPECT_FALSE(fs::exists(folder));
+    ASSERT_EQ(posix::untrash_item(where, folder), 0);
+    EXPECT_EQ(read_file(box.root / "Lark" / "Profile" / "prefs.js"), "prefs");
+    EXPECT_EQ(posix::untrash_item(where, folder), ENOENT);
+    EXPECT_EQ(info_files(box.trash).size(), 1u);
+}
+
 TEST(trash, links_go_as_links_and_their_targets_stay) {
     sandbox box;
     write_file(box.root / "target folder" / "keep.wav", "keep");
