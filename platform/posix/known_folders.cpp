@@ -39,9 +39,14 @@ std::optional<std::string> xdg_folder(const char* name, const char* below_home) 
     return std::nullopt;
 }
 
-std::optional<std::string> read_small_file(const std::string& path) {
-    fd_guard fd(sys_open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// The settings file's text, when it is a regular file. The open does not wait (a FIFO there
+// would wait for a writer for ever) and takes no terminal; what it finds is then looked at, and
+// anything but a regular file counts as absent.
+std::optional<std::string> read_settings_file(const std::string& path) {
+    fd_guard fd(sys_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (sys_fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string text;
     char buf[4096];
     for (;;) {
@@ -115,7 +120,7 @@ dirs_answer documents_from_user_dirs(const std::string& text, std::string& folde
 
 std::optional<std::string> documents_folder() {
     if (const auto config = xdg_folder("XDG_CONFIG_HOME", ".config")) {
-        if (const auto text = read_small_file(below(*config, "user-dirs.dirs"))) {
+        if (const auto text = read_settings_file(below(*config, "user-dirs.dirs"))) {
             std::string folder;
             switch (documents_from_user_dirs(*text, folder)) {
                 case dirs_answer::folder: return folder;

@@ -1,7 +1,11 @@
 // Known folders come from the environment at each call, never from the password database.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 
 #include "tests/posix/posix_fixture.h"
@@ -103,6 +107,64 @@ TEST(known_folders_lookup, never_verifies_the_folder_exists) {
     ASSERT_EQ(native_platform().SHGetKnownFolderPath(FOLDERID_Documents, 0x5000, nullptr, &path), S_OK);
     EXPECT_EQ(std::u16string(path), (box.root / "no such home" / "Documents").u16string());
     native_platform().CoTaskMemFree(path);
+}
+
+std::u16string documents_folder() {
+    PWSTR path = nullptr;
+    std::u16string out = u"(E_FAIL)";
+    if (native_platform().SHGetKnownFolderPath(FOLDERID_Documents, 0x5000, nullptr, &path) == S_OK) out = path;
+    native_platform().CoTaskMemFree(path);
+    return out;
+}
+
+// Only a regular file is a settings file. Whatever else stands at its name counts as absent and
+// never stalls the lookup, even when it has a line to give. Each lookup runs in a child that an
+// alarm ends, so a stall fails the case instead of hanging the suite.
+TEST(known_folders_lookup, user_dirs_that_is_not_a_regular_file_counts_as_absent) {
+    const std::string line = "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n";
+    struct odd_case {
+        const char* label;
+        void (*make)(const fs::path& at, const std::string& line, int& keep_open);
+    };
+    const odd_case odd_cases[] = {
+        {"a FIFO without a writer", [](const fs::path& at, const std::string&, int&) { mkfifo(at.c_str(), 0600); }},
+        {"a FIFO with a writer that has a line to give",
+         [](const fs::path& at, const std::string& l, int& keep_open) {
+             mkfifo(at.c_str(), 0600);
+             keep_open = open(at.c_str(), O_RDWR);
+             if (write(keep_open, l.data(), l.size()) != static_cast<ssize_t>(l.size())) ADD_FAILURE();
+         }},
+        {"a link to a terminal with a line typed",
+         [](const fs::path& at, const std::string& l, int& keep_open) {
+             keep_open = posix_openpt(O_RDWR | O_NOCTTY);
+             grantpt(keep_open);
+             unlockpt(keep_open);
+             fs::create_symlink(ptsname(keep_open), at);
+             if (write(keep_open, l.data(), l.size()) != static_cast<ssize_t>(l.size())) ADD_FAILURE();
+         }},
+        {"a link to /dev/zero", [](const fs::path& at, const std::string&, int&) { fs::create_symlink("/dev/zero", at); }},
+        {"a folder", [](const fs::path& at, const std::string&, int&) { fs::create_directories(at); }},
+    };
+    for (const odd_case& c : odd_cases) {
+        SCOPED_TRACE(c.label);
+        sandbox box;
+        const fs::path config = box.home / ".config";
+        fs::create_directories(config);
+        int keep_open = -1;
+        c.make(config / "user-dirs.dirs", line, keep_open);
+        const std::u16string expected = (box.home / "Documents").u16string();
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                std::_Exit(documents_folder() == expected ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        if (keep_open >= 0) close(keep_open);
+    }
+    // The same line in a regular file is read.
+    sandbox box;
+    write_file(box.home / ".config" / "user-dirs.dirs", line);
+    EXPECT_EQ(documents_folder(), (box.home / "Elsewhere").u16string());
 }
 
 }  // namespace
