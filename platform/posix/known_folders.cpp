@@ -22,6 +22,15 @@ std::string without_trailing_slashes(std::string s) {
     return s;
 }
 
+// "//home//ana/" -> "/home/ana": a folder that began with "//" would read as a network share
+// once the program makes a long path of it.
+std::string with_single_slashes(const std::string& s) {
+    std::string out;
+    for (const char c : s)
+        if (c != '/' || out.empty() || out.back() != '/') out.push_back(c);
+    return without_trailing_slashes(out);
+}
+
 std::optional<std::string> absolute_env(const char* name) {
     const char* v = std::getenv(name);
     if (!v || v[0] != '/') return std::nullopt;
@@ -151,7 +160,11 @@ HRESULT WINAPI known_folder_path(REFKNOWNFOLDERID id, DWORD, HANDLE, PWSTR* path
         return E_INVALIDARG_;
     }
     if (!folder) return E_FAIL;
-    const std::optional<std::u16string> wide_folder = to_utf16(without_trailing_slashes(*folder));
+    const std::string given = with_single_slashes(*folder);
+    // The program takes a backslash for a separator: a folder whose name holds one would be
+    // read as another folder, and the program would act there.
+    if (given.find('\\') != std::string::npos) return E_FAIL;
+    const std::optional<std::u16string> wide_folder = to_utf16(given);
     if (!wide_folder) return E_FAIL;  // bytes the core could not hold as a name
     auto* buffer = static_cast<char16_t*>(std::malloc((wide_folder->size() + 1) * sizeof(char16_t)));
     if (!buffer) return E_OUTOFMEMORY_;

@@ -50,6 +50,19 @@ const folder_case cases[] = {
     {"roaming relative HOME", "ana", nullptr, nullptr, nullptr, &FOLDERID_RoamingAppData, nullptr},
     {"program files", nullptr, nullptr, nullptr, nullptr, &FOLDERID_ProgramFilesX86, "/opt"},
     {"non-ASCII home", "/home/J\xC3\xA9r\xC3\xB4me \xC5\x81", nullptr, nullptr, nullptr, &FOLDERID_Documents, "/home/J\xC3\xA9r\xC3\xB4me \xC5\x81/Documents"},
+    // A backslash in a Unix folder name would be read as a separator, so the program would act
+    // in another folder: such a folder is not given.
+    {"user-dirs folder with a backslash", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\\\\Work\"\n", &FOLDERID_Documents, nullptr},
+    {"HOME with a backslash", "/home/a\\na", nullptr, nullptr, nullptr, &FOLDERID_Documents, nullptr},
+    {"HOME with a backslash, roaming", "/home/a\\na", nullptr, nullptr, nullptr, &FOLDERID_RoamingAppData, nullptr},
+    {"XDG_DATA_HOME with a backslash", "/home/ana", "/data\\ana", nullptr, nullptr, &FOLDERID_LocalAppData, nullptr},
+    // Repeated slashes fold, so that no folder starts like a network share.
+    {"HOME with a leading double slash", "//home/ana", nullptr, nullptr, nullptr, &FOLDERID_Documents, "/home/ana/Documents"},
+    {"HOME with inner and trailing slashes", "/home//ana//", nullptr, nullptr, nullptr, &FOLDERID_LocalAppData, "/home/ana/.local/share"},
+    {"HOME only slashes", "//", nullptr, nullptr, nullptr, &FOLDERID_Documents, "/Documents"},
+    {"XDG_DATA_HOME with a double slash", "/home/ana", "//data//ana", nullptr, nullptr, &FOLDERID_LocalAppData, "/data/ana"},
+    {"user-dirs with a double slash", "//home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"$HOME//Docs\"\n", &FOLDERID_Documents, "/home/ana/Docs"},
+    {"user-dirs absolute with a double slash", "/home/ana", nullptr, "{root}/cfg", "XDG_DOCUMENTS_DIR=\"//srv//docs/\"\n", &FOLDERID_Documents, "/srv/docs"},
     {"home not UTF-8", "/home/lat\xE9", nullptr, nullptr, nullptr, &FOLDERID_Documents, nullptr},
 };
 
