@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/posix/make_folders.h"
 #include "platform/posix/syscalls.h"
@@ -28,69 +29,102 @@ std::optional<std::string> absolute_env(const char* name) {
     return std::string(v);
 }
 
-std::optional<std::string> home_trash_path() {
+// The home trash: where the folder is as the kernel resolves it, its path as the environment
+// spells it (when that is clean), and the device it lives on, or will once made.
+struct home_trash {
+    std::string path;
+    std::optional<std::string> spelled;
+    dev_t device = 0;
+};
+
+// The components of an absolute path, "//" and "." left out; ".." kept for the kernel.
+std::vector<std::string> components(std::string_view path) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t end = path.find('/', i);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(i, end - i);
+        if (!part.empty() && part != ".") out.emplace_back(part);
+        i = end + 1;
+    }
+    return out;
+}
+
+// Resolves the deepest folder of `path` that exists and puts the missing rest after it. A ".."
+// in the missing rest has nothing the kernel could resolve it against: ENOTSUP.
+int resolve_partly(std::string_view path, std::string& resolved, dev_t& device) {
+    const std::vector<std::string> parts = components(path);
+    for (std::size_t existing = parts.size();; --existing) {
+        std::string prefix = "/";
+        for (std::size_t k = 0; k < existing; ++k) prefix = join(prefix, parts[k]);
+        char buf[PATH_MAX];
+        if (sys_realpath(prefix.c_str(), buf)) {
+            struct stat st {};
+            if (sys_stat(buf, &st) != 0) return errno;
+            resolved = buf;
+            for (std::size_t k = existing; k < parts.size(); ++k) resolved = join(resolved, parts[k]);
+            device = st.st_dev;
+            return 0;
+        }
+        if (errno != ENOENT) return errno;
+        if (existing == 0 || parts[existing - 1] == "..") return ENOTSUP;
+    }
+}
+
+// ${XDG_DATA_HOME:-$HOME/.local/share}/Trash; ENOTSUP when neither names a folder, since an
+// item must then stay where it is rather than go to a trash no file manager shows.
+int find_home_trash(home_trash& trash) {
     std::optional<std::string> data = absolute_env("XDG_DATA_HOME");
     if (!data) {
         const std::optional<std::string> home = absolute_env("HOME");
-        if (!home) return std::nullopt;
+        if (!home) return ENOTSUP;
         data = *home + "/.local/share";
     }
-    return clean_absolute(*data + "/Trash", "/");
+    const std::string path = *data + "/Trash";
+    trash.spelled = clean_absolute(path, "/");
+    return resolve_partly(path, trash.path, trash.device);
 }
 
-std::string resolved_or_lexical(const std::string& path) {
-    char buf[PATH_MAX];
-    if (sys_realpath(path.c_str(), buf)) return buf;
-    return path;
-}
-
-// A folder of ours: a real folder (not a link) owned by the user.
-bool owned_folder(const std::string& path, uid_t uid) {
+// A folder of ours: a real folder (not a link) owned by the user. 0 or an errno.
+int owned_folder(const std::string& path, uid_t uid) {
     struct stat st {};
-    return sys_lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
+    if (sys_lstat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return st.st_uid == uid ? 0 : EACCES;
 }
 
-bool ensure_info_and_files(const std::string& trash, uid_t uid) {
+int ensure_info_and_files(const std::string& trash, uid_t uid) {
     for (const char* sub : {"/info", "/files"}) {
         const std::string p = trash + sub;
-        if (sys_mkdirat(AT_FDCWD, p.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (!owned_folder(p, uid)) return false;
+        if (sys_mkdirat(AT_FDCWD, p.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (const int error = owned_folder(p, uid)) return error;
     }
-    return true;
-}
-
-// The device the home trash lives on (or will, once made): that of its nearest existing folder.
-std::optional<dev_t> home_trash_device(const std::string& trash) {
-    std::string p = trash;
-    for (;;) {
-        struct stat st {};
-        if (sys_stat(p.c_str(), &st) == 0) return st.st_dev;
-        if ((errno != ENOENT && errno != ENOTDIR) || p == "/") return std::nullopt;
-        p = parent_of(p);
-    }
+    return 0;
 }
 
 // The home trash, made as needed; 0 or an errno.
 int open_home_trash(const std::string& trash, dev_t device, uid_t uid) {
     if (!make_folder_chain(trash, 0700)) return errno;
-    if (!owned_folder(trash, uid) || !ensure_info_and_files(trash, uid)) return errno ? errno : EACCES;
+    if (const int error = owned_folder(trash, uid)) return error;
+    if (const int error = ensure_info_and_files(trash, uid)) return error;
     struct stat st {};
     if (sys_stat((trash + "/files").c_str(), &st) != 0) return errno;
     return st.st_dev == device ? 0 : EXDEV;
 }
 
-// The mount point holding `folder` (a resolved folder on `device`); nothing when a folder on the
-// way up cannot be examined, since a guess would put the trash where no tool looks for it.
-std::optional<std::string> topdir_of(const std::string& folder, dev_t device) {
-    std::string top = folder;
+// The mount point holding `folder` (a resolved folder on `device`). An errno when a folder on
+// the way up cannot be examined, since a guess would put the trash where no tool looks for it.
+int topdir_of(const std::string& folder, dev_t device, std::string& top) {
+    top = folder;
     while (top != "/") {
         const std::string up = parent_of(top);
         struct stat st {};
-        if (sys_stat(up.c_str(), &st) != 0) return std::nullopt;
+        if (sys_stat(up.c_str(), &st) != 0) return errno;
         if (st.st_dev != device) break;
         top = up;
     }
-    return top;
+    return 0;
 }
 
 // $topdir/.Trash/$uid when .Trash is a real, sticky folder, else $topdir/.Trash-$uid.
@@ -101,7 +135,7 @@ std::optional<trash_dir> topdir_trash_for(const std::string& top, uid_t uid) {
     if (sys_lstat(admin.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         const std::string mine = admin + "/" + uid_text;
         if (sys_mkdirat(AT_FDCWD, mine.c_str(), 0700) == 0 || errno == EEXIST) {
-            if (owned_folder(mine, uid) && ensure_info_and_files(mine, uid))
+            if (owned_folder(mine, uid) == 0 && ensure_info_and_files(mine, uid) == 0)
                 return trash_dir{mine, top};
         }
     }
@@ -112,13 +146,13 @@ std::optional<trash_dir> topdir_trash_for(const std::string& top, uid_t uid) {
     } else if (errno != EEXIST) {
         return std::nullopt;
     }
-    if (!owned_folder(own, uid)) {
+    if (owned_folder(own, uid) != 0) {
         // A file system that fixes owners by mount option: the folder we just made is not
         // ours to use, so it goes again.
         if (made) sys_unlinkat(AT_FDCWD, own.c_str(), AT_REMOVEDIR);
         return std::nullopt;
     }
-    if (!ensure_info_and_files(own, uid)) return std::nullopt;
+    if (ensure_info_and_files(own, uid) != 0) return std::nullopt;
     return trash_dir{own, top};
 }
 
@@ -155,20 +189,33 @@ std::string deletion_date() {
     return buf;
 }
 
+// Where a cut of `s` before byte `at` would split a well-formed UTF-8 sequence, the start of
+// that sequence (unless that leaves nothing); else `at`. Other bytes are cut where they stand.
+std::size_t cut_keeping_utf8(std::string_view s, std::size_t at) {
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        const auto c = static_cast<unsigned char>(s[at - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const std::size_t length = c >= 0xF5 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+        if (length <= back || at - back == 0) return at;
+        for (std::size_t k = at; k < at - back + length; ++k)
+            if (k >= s.size() || (static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return at;
+        return at - back;
+    }
+    return at;
+}
+
 // At most `limit` bytes of `name`, cut from the end of the part before the extension, never
-// inside a UTF-8 sequence.
+// to nothing. Names are bytes: only a UTF-8 sequence that is there is kept whole.
 std::string shortened(const std::string& name, std::size_t limit) {
     if (name.size() <= limit) return name;
-    std::size_t dot = name.find('.', 1);
+    const std::size_t dot = name.find('.', 1);
     std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    std::string_view stem = std::string_view(name).substr(0, dot);
     if (ext.size() + 1 > limit) {
         ext.clear();
         stem = name;
     }
-    std::size_t keep = limit - ext.size();
-    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
-    return stem.substr(0, keep) + ext;
+    return std::string(stem.substr(0, cut_keeping_utf8(stem, limit - ext.size()))) + ext;
 }
 
 // "a.tar.gz" -> "a.2.tar.gz", "a" -> "a.2": the number goes before the first dot.
@@ -262,24 +309,21 @@ int trash_item(std::string_view native, trashed_item* where) {
     const std::string real_item = join(real_parent, name);
 
     const uid_t uid = sys_geteuid();
-    const std::optional<std::string> home_trash = home_trash_path();
-    if (home_trash) {
-        const std::string resolved = resolved_or_lexical(*home_trash);
-        if (touches(real_item, resolved) || touches(*clean, *home_trash)) return EINVAL;
-    }
+    // Without a home trash nothing is trashed: an item never falls back to a top-folder trash
+    // because the home trash is unknown or failed.
+    home_trash home;
+    if (const int error = find_home_trash(home)) return error;
+    if (touches(real_item, home.path) || (home.spelled && touches(*clean, *home.spelled))) return EINVAL;
 
     std::optional<trash_dir> trash;
     // An item on the home trash's file system goes there or nowhere: a failing home trash must
     // not scatter the user's items into the mount's top folder.
-    const std::optional<dev_t> home_device = home_trash ? home_trash_device(*home_trash) : std::nullopt;
-    if (home_trash && !home_device) return errno ? errno : EACCES;
-    if (home_device && *home_device == device) {
-        if (const int error = open_home_trash(*home_trash, device, uid)) return error;
-        trash = trash_dir{*home_trash, ""};
+    if (home.device == device) {
+        if (const int error = open_home_trash(home.path, device, uid)) return error;
+        trash = trash_dir{home.path, ""};
     } else {
-        const std::optional<std::string> found_top = topdir_of(real_parent, device);
-        if (!found_top) return errno;
-        const std::string& top = *found_top;
+        std::string top;
+        if (const int error = topdir_of(real_parent, device, top)) return error;
         const std::string uid_text = std::to_string(uid);
         if (touches(real_item, join(top, ".Trash")) || touches(real_item, join(top, ".Trash-" + uid_text)))
             return EINVAL;
