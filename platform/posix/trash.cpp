@@ -29,8 +29,9 @@ std::optional<std::string> absolute_env(const char* name) {
     return std::string(v);
 }
 
-// The home trash: where the folder is as the kernel resolves it, its path as the environment
-// spells it (when that is clean), and the device it lives on, or will once made.
+// The home trash: its place below the data folder as the kernel resolves that folder, its path
+// as the environment spells it (when that is clean), and the device it lives on, or will once
+// made.
 struct home_trash {
     std::string path;
     std::optional<std::string> spelled;
@@ -81,9 +82,13 @@ int find_home_trash(home_trash& trash) {
         if (!home) return ENOTSUP;
         data = *home + "/.local/share";
     }
-    const std::string path = *data + "/Trash";
-    trash.spelled = clean_absolute(path, "/");
-    return resolve_partly(path, trash.path, trash.device);
+    trash.spelled = clean_absolute(*data + "/Trash", "/");
+    // The folder above is resolved; the trash itself is then checked as it stands, never
+    // followed should it be a link.
+    std::string resolved_data;
+    if (const int error = resolve_partly(*data, resolved_data, trash.device)) return error;
+    trash.path = join(resolved_data, "Trash");
+    return 0;
 }
 
 // A folder of ours: a real folder (not a link) owned by the user. 0 or an errno.

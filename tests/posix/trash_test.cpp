@@ -243,6 +243,51 @@ TEST(trash, refuses_and_leaves_everything_in_place) {
     EXPECT_EQ(listing(box.root), before);
 }
 
+// A home trash that is not a folder of ours is not used, and the call says why: not a folder,
+// or not ours. (It once answered "invalid parameter", an errno left over from an earlier call.)
+TEST(trash, a_home_trash_that_is_not_ours_is_refused_with_its_own_reason) {
+    struct unusable_case {
+        const char* label;
+        void (*make)(const fs::path& trash);
+        int code;
+        bool needs_root;
+    };
+    const unusable_case cases[] = {
+        {"the trash a file", [](const fs::path& t) { write_file(t, "not a folder"); }, posix::win_error_file_not_found, false},
+        {"the trash a link to a folder",
+         [](const fs::path& t) {
+             fs::create_directories(t.parent_path() / "elsewhere" / "files");
+             fs::create_directories(t.parent_path() / "elsewhere" / "info");
+             fs::create_directory_symlink("elsewhere", t);
+         },
+         posix::win_error_file_not_found, false},
+        {"files/ a link to a folder",
+         [](const fs::path& t) {
+             fs::create_directories(t / "info");
+             fs::create_directories(t / "elsewhere");
+             fs::create_directory_symlink("elsewhere", t / "files");
+         },
+         posix::win_error_file_not_found, false},
+        {"the trash someone else's",
+         [](const fs::path& t) {
+             fs::create_directories(t / "files");
+             fs::create_directories(t / "info");
+             if (chown(t.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         },
+         posix::win_error_access_denied, true},
+    };
+    for (const unusable_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needs_root && !running_as_root()) continue;
+        sandbox box;
+        c.make(box.trash);
+        write_file(box.root / "f", "x");
+        const std::vector<std::string> before = listing(box.root);
+        EXPECT_EQ(shell_delete(wide_path(box.root / "f")).code, c.code);
+        EXPECT_EQ(listing(box.root), before);
+    }
+}
+
 TEST(trash, delete_without_allow_undo_is_refused) {
     sandbox box;
     write_file(box.root / "f", "x");
