@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/posix/make_folders.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/windows_paths.h"
+#include "platform/posix/xdg_folders.h"
 
 namespace posix {
 namespace {
@@ -22,12 +22,6 @@ struct trash_dir {
     std::string path;    // the folder holding info/ and files/
     std::string topdir;  // the mount it serves; empty for the home trash
 };
-
-std::optional<std::string> absolute_env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || v[0] != '/') return std::nullopt;
-    return std::string(v);
-}
 
 // The home trash: its place below the data folder as the kernel resolves that folder, its path
 // as the environment spells it (when that is clean), and the device it lives on, or will once
@@ -76,12 +70,8 @@ int resolve_partly(std::string_view path, std::string& resolved, dev_t& device) 
 // ${XDG_DATA_HOME:-$HOME/.local/share}/Trash; ENOTSUP when neither names a folder, since an
 // item must then stay where it is rather than go to a trash no file manager shows.
 int find_home_trash(home_trash& trash) {
-    std::optional<std::string> data = absolute_env("XDG_DATA_HOME");
-    if (!data) {
-        const std::optional<std::string> home = absolute_env("HOME");
-        if (!home) return ENOTSUP;
-        data = *home + "/.local/share";
-    }
+    const std::optional<std::string> data = xdg_folder("XDG_DATA_HOME", ".local/share");
+    if (!data) return ENOTSUP;
     trash.spelled = clean_absolute(*data + "/Trash", "/");
     // The folder above is resolved; the trash itself is then checked as it stands, never
     // followed should it be a link.
