@@ -5,7 +5,11 @@
 
 #include <string>
 
-#include "tests/posix/posix_fixture.h"
+#include "platform/win32_api.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
+#include "tests/posix/test_files.h"
+#include "tests/posix/tree_listing.h"
 
 namespace {
 

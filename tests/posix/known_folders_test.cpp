@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <optional>
 
-#include "tests/posix/posix_fixture.h"
+#include "platform/win32_api.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/test_files.h"
 
 namespace {
 
