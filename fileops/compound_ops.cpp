@@ -9,6 +9,8 @@
 namespace {
 constexpr char16_t wildcard_all[] = u"\\*.*";
 constexpr const char16_t* sidecar_suffixes[] = {u".db-journal", u".db-shm", u".db-wal", u".bak"};
+constexpr char16_t database_suffix[] = u".db";
+constexpr char16_t backup_suffix[] = u".bak";
 
 bool is_directory_empty(const std::u16string& path) {
     return os().PathIsDirectoryEmptyW(wide(path)) != 0;
@@ -29,6 +31,9 @@ bool force_delete(const std::u16string& path) {
 
 bool force_delete_sidecars(const std::u16string& file_path) {
     const std::u16string base = strip_extension(file_path);
+    // A journal, WAL or shared-memory file beside its database is part of that database: the
+    // hot journal repairs it and the WAL holds committed transactions. Only the backup may go.
+    if (file_exists(base + database_suffix)) return force_delete(base + backup_suffix);
     bool any_removed = false;
     for (const char16_t* suffix : sidecar_suffixes)
         if (force_delete(base + suffix)) any_removed = true;

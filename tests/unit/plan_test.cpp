@@ -197,7 +197,8 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
     shell_takes_effect();
     folder(D + u"Tivalde\\Lark Beta\\Database");
     file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db");
-    file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db-wal");
+    file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db-wal");  // its database is there: stays
+    file(D + u"Tivalde\\Lark Beta\\Database\\library-1.db-wal");  // no database: goes
     file(D + u"Tivalde\\Lark Beta\\Database\\Preferences.bak");
     file(D + u"Tivalde\\Summit Beta\\Database\\user-1.db-wal");  // no guard folder: stays
     folder(D + u"Tivalde\\Summit Beta");
@@ -214,7 +215,7 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
     const summary_set lines = run(beta_leftover_steps);
 
     events expected = recycled({
-        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\history-1.db-wal",
+        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\library-1.db-wal",
         "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\Preferences.bak",
         "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Cropped Audio",
         "Force delete dir: ", "{L}Kelvor\\Tivalde\\Crash Dumps",
