@@ -62,12 +62,15 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
     return moved;
 }
 
+bool target_file_blocks_move(const std::u16string& target) {
+    if (!file_exists(target)) return false;
+    echo_nospace(false) << "  No move (exists): " << target;
+    return true;
+}
+
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite) {
-    if (file_exists(target) && !overwrite) {
-        echo_nospace(false) << "  No move (exists): " << target;
-        return false;
-    }
+    if (!overwrite && target_file_blocks_move(target)) return false;
     echo_nospace(false) << "Move: " << source << " -> " << target;
     return move_item(source, target);
 }

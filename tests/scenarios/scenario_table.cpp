@@ -332,6 +332,61 @@ std::vector<scenario_case> make_cases() {
                      {"Documents/Tivalde Beta/Summit/0.9", "Documents/Tivalde Beta/Summit/Cache",
                       "Documents/Tivalde Beta/Summit", "Documents/Tivalde Beta"}});
 
+    // The database and its companions are one unit: someone else's log at the target stops it
+    // before anything moves, and the old folder goes to the trash with all of them inside.
+    cases.push_back({"a_file_at_a_companions_target_keeps_the_database_unit_together", "ana", {}, {}, {},
+                     with_bare({"Documents/Tivalde Beta/Summit/0.9/user-1.db",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal"}),
+                     {{{ok, no, no, ok},
+                       {move_settings,
+                        "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
+                        "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                        "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                        "Delete dir, because empty: {Documents}Tivalde Beta"},
+                       {},
+                       {welcome, lark_question, summit_question, summary},
+                       {u"Empty Tivalde documents folders removed", u"Empty folders removed",
+                        u"First Summit Beta 0.9.4 data removed"},
+                       0}},
+                     with_bare({"Documents/Tivalde/", "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal"}),
+                     {"Documents/Tivalde Beta/Summit/0.9", "Documents/Tivalde Beta/Summit", "Documents/Tivalde Beta"}});
+
+    // The database's own move fails (a full disk): the journal and the log it moved ahead go
+    // back, the last one first, and the old folder goes to the trash with all three.
+    cases.push_back({"a_failed_database_move_brings_its_companions_back", "ana", {}, {}, {},
+                     with_bare({"Documents/Tivalde Beta/Summit/0.9/user-1.db",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/"}),
+                     {{{ok, no, no, ok},
+                       {move_settings,
+                        "Move: {Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-journal -> "
+                        "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal",
+                        "Move: {Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-wal -> "
+                        "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
+                        move_user_db,
+                        "Move: {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal -> "
+                        "{Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-wal",
+                        "Move: {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal -> "
+                        "{Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-journal",
+                        "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                        "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                        "Delete dir, because empty: {Documents}Tivalde Beta"},
+                       {},
+                       {welcome, lark_question, summit_question, summary},
+                       {u"Empty Tivalde documents folders removed", u"Empty folders removed",
+                        u"First Summit Beta 0.9.4 data removed"},
+                       0}},
+                     with_bare({"Documents/Tivalde/", "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/"}),
+                     {"Documents/Tivalde Beta/Summit/0.9", "Documents/Tivalde Beta/Summit", "Documents/Tivalde Beta"},
+                     nullptr,
+                     {4}});
+
     cases.push_back({"first_beta_moves_make_their_target_folders", "ana", {}, {}, {},
                      with_bare({"Documents/Tivalde Beta/Summit/0.9/0.9.4/settings-1.json",
                                 "Documents/Tivalde Beta/Summit/0.9/user-1.db"}),

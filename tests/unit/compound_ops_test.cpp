@@ -217,14 +217,14 @@ TEST(MoveUnlessTargetExists, ExistingTargetFileStopsTheMoveUnlessOverwriting) {
         rec::scope recording;
         present_file(u"C:\\T\\a.json");
         EXPECT_FALSE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", false));
-        EXPECT_EQ(calls(), (events{"attrs C:\\T\\a.json", "out:   No move (exists): C:\\T\\a.json"}));
+        EXPECT_EQ(actions(), (events{"out:   No move (exists): C:\\T\\a.json"}));
     }
     {
         rec::scope recording;
         present_file(u"C:\\T\\a.json");
         EXPECT_TRUE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", true));
-        EXPECT_EQ(calls(), (events{"attrs C:\\T\\a.json", "out: Move: C:\\S\\a.json -> C:\\T\\a.json",
-                                   "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"}));
+        EXPECT_EQ(actions(), (events{"out: Move: C:\\S\\a.json -> C:\\T\\a.json",
+                                     "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"}));
     }
 }
 
