@@ -19,11 +19,11 @@ bool is_directory_empty(const std::u16string& path) {
 
 bool force_delete(const std::u16string& path) {
     if (directory_exists(path)) {
-        echo_nospace(false) << "Force delete dir: " << path;
+        echo_nospace() << "Force delete dir: " << path;
         return recycle_item(path);
     }
     if (file_exists(path)) {
-        echo_nospace(false) << "Force delete file: " << path;
+        echo_nospace() << "Force delete file: " << path;
         return recycle_item(path);
     }
     return false;
@@ -48,14 +48,14 @@ bool is_empty_or_missing(const std::u16string& path) {
 bool delete_dir_if_empty(const std::u16string& path) {
     if (!directory_exists(path)) return false;
     if (!is_directory_empty(path)) return false;
-    echo_nospace(false) << "Delete dir, because empty: " << path;
+    echo_nospace() << "Delete dir, because empty: " << path;
     return recycle_item(path);
 }
 
 bool move_contents_if_non_empty(const std::u16string& source, const std::u16string& target) {
     bool moved = false;
     if (directory_exists(source) && !is_directory_empty(source)) {
-        echo_nospace(false) << "Move, because non-empty: " << source << " -> " << target;
+        echo_nospace() << "Move, because non-empty: " << source << " -> " << target;
         moved = move_item(source + wildcard_all, target);
     }
     delete_dir_if_empty(source);
@@ -64,13 +64,13 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
 
 bool target_file_blocks_move(const std::u16string& target) {
     if (!file_exists(target)) return false;
-    echo_nospace(false) << "  No move (exists): " << target;
+    echo_nospace() << "  No move (exists): " << target;
     return true;
 }
 
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite) {
     if (!overwrite && target_file_blocks_move(target)) return false;
-    echo_nospace(false) << "Move: " << source << " -> " << target;
+    echo_nospace() << "Move: " << source << " -> " << target;
     return move_item(source, target);
 }
