@@ -87,12 +87,14 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
     return database_moved;
 }
 
-bool run_guarded_move(const cleanup_step& step, const std::u16string& base, bool is_database) {
+// A guarded move runs only while no file is at its target; a skipped move writes no line.
+bool run_guarded_move(const cleanup_step& step, const std::u16string& base) {
     if (file_exists(below(base, step.target))) return false;
     const std::u16string source = below(base, step.paths[0]);
     const std::u16string target = below(base, step.target);
-    if (is_database) return move_database_with_companions(source, target);
-    return move_unless_target_exists(source, target, false);
+    if (step.kind == step_kind::guarded_database_move)
+        return move_database_with_companions(source, target);
+    return run_operation(step.operation, source, target);
 }
 
 bool run_step(const cleanup_step& step, const std::u16string& base) {
@@ -103,8 +105,8 @@ bool run_step(const cleanup_step& step, const std::u16string& base) {
         case step_kind::group: return run_members(step, base);
         case step_kind::guarded_group:
             return directory_exists(below(base, step.guard)) && run_members(step, base);
-        case step_kind::guarded_move: return run_guarded_move(step, base, false);
-        case step_kind::guarded_database_move: return run_guarded_move(step, base, true);
+        case step_kind::guarded_move:
+        case step_kind::guarded_database_move: return run_guarded_move(step, base);
     }
     return false;
 }
