@@ -218,9 +218,13 @@ BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {
 }
 
 const platform_api recording_table = {
-    rec_MessageBoxW,       rec_SHGetKnownFolderPath, rec_CoTaskMemFree,
-    rec_SHFileOperationW,  rec_PathIsDirectoryEmptyW, rec_GetFileAttributesW,
-    rec_IsCharAlphaW,
+    .MessageBoxW = rec_MessageBoxW,
+    .SHGetKnownFolderPath = rec_SHGetKnownFolderPath,
+    .CoTaskMemFree = rec_CoTaskMemFree,
+    .SHFileOperationW = rec_SHFileOperationW,
+    .PathIsDirectoryEmptyW = rec_PathIsDirectoryEmptyW,
+    .GetFileAttributesW = rec_GetFileAttributesW,
+    .IsCharAlphaW = rec_IsCharAlphaW,
 };
 
 }  // namespace
