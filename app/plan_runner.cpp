@@ -60,17 +60,17 @@ bool run_members(const cleanup_step& step, const std::u16string& base) {
 }
 
 // The database and the companions beside it move as one unit, so that they end up together,
-// either at the target or (for the old folder's removal) at the source. A companion whose
-// target already holds a file stops the whole unit before anything moves, rather than leave
-// that companion behind and the database beside someone else's. When a move fails, the
-// companions already moved go back, the last one first.
+// either at the target or (for the old folder's removal) at the source. A file at any
+// companion's target stops the whole unit before anything moves, whether or not the source has
+// that companion: the database would otherwise arrive beside someone else's journal or log,
+// which would be rolled back or replayed into it. When a move fails, the companions already
+// moved go back, the last one first.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
     std::vector<const char16_t*> companions;
     if (file_exists(source)) {
         for (const char16_t* suffix : database_companions) {
-            if (!file_exists(source + suffix)) continue;
             if (target_file_blocks_move(target + suffix)) return false;
-            companions.push_back(suffix);
+            if (file_exists(source + suffix)) companions.push_back(suffix);
         }
     }
     std::vector<const char16_t*> moved;
