@@ -225,7 +225,9 @@ TEST_F(move_fixture, across_file_systems_copy_sync_rename_then_remove) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(fs::last_write_time(dst / "b.wav"), mtime);
     EXPECT_TRUE(listing(src).empty());
-    EXPECT_EQ(posix::syscall_count(sys::fsync), 2 + 3);  // each copied file, and the folder after each placement
+    // One sync of the target file system and one of its folder serve the whole batch.
+    EXPECT_EQ(posix::syscall_count(sys::syncfs), 1);
+    EXPECT_EQ(posix::syscall_count(sys::fsync), 1);
 }
 
 TEST_F(move_fixture, a_failed_copy_leaves_the_source_and_no_partial_file) {
