@@ -34,11 +34,20 @@ std::string hex(std::uint64_t v) {
     return buf;
 }
 
-// Where a file system has no O_TMPFILE: a name made of the source's own identity, so that it
-// is never a name a move of another file would want, and a later run that copies the same
-// file meets what an interrupted run left of it and knows it for its own.
-std::string temporary_name(const struct stat& source) {
-    return ".tivalde-partial-" + hex(source.st_dev) + "-" + hex(source.st_ino);
+// Where a file system has no O_TMPFILE: a name made of the source's own identity, so that a
+// later run that copies the same file meets what an interrupted run left of it. Such a copy
+// keeps no permission bits at all until it goes into place; only a file that has none, and no
+// other name, and is no larger than the source, is taken for one. Anything else under that
+// name belongs to someone: the copy takes a numbered name beside it.
+std::string temporary_name(const struct stat& source, int n) {
+    std::string name = ".tivalde-partial-" + hex(source.st_dev) + "-" + hex(source.st_ino);
+    return n == 0 ? name : name + "-" + std::to_string(n);
+}
+
+bool left_by_an_interrupted_copy(int dir_fd, const std::string& name, const struct stat& source) {
+    struct stat left {};
+    return sys_fstatat(dir_fd, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(left.st_mode) &&
+           (left.st_mode & 07777) == 0 && left.st_nlink == 1 && left.st_size <= source.st_size;
 }
 
 void close_copy(cross_entry& e) {
@@ -97,19 +106,22 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         job.no_tmpfile = true;
     }
     e.kind = copy_kind::named;
-    e.temp_name = temporary_name(e.before);
-    // Two names of one file, or a source that bears this very name: the batch goes first.
-    if (b.names.count(e.temp_name)) cross_flush(job, b);
-    for (int tries = 0;; ++tries) {
-        e.fd = sys_openat(b.to->dir_fd, e.temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (e.fd >= 0) break;
-        if (errno != EEXIST || tries > 0) return errno;
-        // Left by an interrupted run that copied this same file, which is still at its source.
-        struct stat left {};
-        if (sys_fstatat(b.to->dir_fd, e.temp_name.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-        if (!S_ISREG(left.st_mode)) return EEXIST;
-        if (sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0) != 0) return errno;
+    constexpr int names_to_try = 100;
+    for (int n = 0; n < names_to_try && e.fd < 0; ++n) {
+        e.temp_name = temporary_name(e.before, n);
+        // Two names of one file, or a source that bears this very name: the batch goes first.
+        if (b.names.count(e.temp_name)) cross_flush(job, b);
+        for (bool cleared = false;;) {
+            e.fd = sys_openat(b.to->dir_fd, e.temp_name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+            if (e.fd >= 0 || errno != EEXIST) break;
+            if (cleared || !left_by_an_interrupted_copy(b.to->dir_fd, e.temp_name, e.before)) break;
+            if (sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0) != 0) return errno;
+            cleared = true;
+        }
+        if (e.fd < 0 && errno != EEXIST) return errno;
     }
+    if (e.fd < 0) return EEXIST;
     b.names.insert(e.temp_name);
     return 0;
 }
@@ -125,7 +137,8 @@ int copy_file(move_job& job, cross_batch& b, cross_entry& e, int in) {
     int error = copy_bytes(job.copying, in, e.fd, e.before.st_size);
     if (error == ENODATA) error = move_error_source_changed;  // it shrank meanwhile
     const struct timespec times[2] = {e.before.st_atim, e.before.st_mtim};
-    if (!error && ((mode & ~*job.umask) != mode || (mode & 07000)) && sys_fchmod(e.fd, mode) != 0) error = errno;
+    const bool mode_differs = e.kind == copy_kind::unnamed && ((mode & ~*job.umask) != mode || (mode & 07000));
+    if (!error && mode_differs && sys_fchmod(e.fd, mode) != 0) error = errno;
     if (!error && sys_futimens(e.fd, times) != 0) error = errno;
     return error;
 }
@@ -137,6 +150,7 @@ int link_into_place(move_job& job, cross_batch& b, cross_entry& e) {
         case copy_kind::link:
             return sys_symlinkat(e.link_target.c_str(), to_fd, e.to_name.c_str()) == 0 ? 0 : errno;
         case copy_kind::named:
+            if (sys_fchmod(e.fd, e.before.st_mode & 07777) != 0) return errno;
             return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str());
         case copy_kind::unnamed: break;
     }

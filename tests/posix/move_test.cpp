@@ -423,19 +423,21 @@ std::string hex(std::uint64_t v) {
 }
 
 // Where the file system has no O_TMPFILE, a copy is made under a temporary name built from the
-// source's device and inode. A source that bears another's temporary name moves as itself,
-// with no clash asked; a copy an interrupted run left under that name goes when the same file is
-// copied again.
+// source's device and inode, with no permission bits until it goes into place. A source that
+// bears another's temporary name moves as itself, with no clash asked and without being taken
+// for a leftover; a copy an interrupted run left under its name goes when
+// the same file is copied again.
 TEST_F(move_fixture, without_unnamed_files_a_temporary_name_never_clashes_and_a_leftover_goes) {
     write_file(src / "a.wav", "a");
-    write_file(src / "b.wav", "b");
+    write_file(src / "b.wav", "the whole of b");
     struct stat a {}, b {};
     ASSERT_EQ(stat((src / "a.wav").c_str(), &a), 0);
     ASSERT_EQ(stat((src / "b.wav").c_str(), &b), 0);
     const std::string a_temp = ".tivalde-partial-" + hex(a.st_dev) + "-" + hex(a.st_ino);
     const std::string b_temp = ".tivalde-partial-" + hex(b.st_dev) + "-" + hex(b.st_ino);
     write_file(src / a_temp, "a user's file that happens to bear that name");
-    write_file(dst / b_temp, "half a cop");
+    write_file(dst / b_temp, "the whole");
+    chmod((dst / b_temp).c_str(), 0);
     posix::set_terminal_path_for_tests((box.root / "no terminal").c_str());
     posix::fail_syscall(sys::renameat2, 1, EXDEV);
     posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
@@ -444,7 +446,7 @@ TEST_F(move_fixture, without_unnamed_files_a_temporary_name_never_clashes_and_a_
     EXPECT_FALSE(r.aborted);
     EXPECT_EQ(listing(dst), (std::vector<std::string>{a_temp, "a.wav", "b.wav"}));
     EXPECT_EQ(read_file(dst / a_temp), "a user's file that happens to bear that name");
-    EXPECT_EQ(read_file(dst / "b.wav"), "b");
+    EXPECT_EQ(read_file(dst / "b.wav"), "the whole of b");
     EXPECT_TRUE(listing(src).empty());
 }
 
