@@ -150,7 +150,6 @@ int link_into_place(move_job& job, cross_batch& b, cross_entry& e) {
         case copy_kind::link:
             return sys_symlinkat(e.link_target.c_str(), to_fd, e.to_name.c_str()) == 0 ? 0 : errno;
         case copy_kind::named:
-            if (sys_fchmod(e.fd, e.before.st_mode & 07777) != 0) return errno;
             return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str());
         case copy_kind::unnamed: break;
     }
@@ -179,6 +178,14 @@ void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
         const int error = link_into_place(job, b, e);
         if (error == 0) {
             e.placed = true;
+            // A copy under a temporary name gets its permission bits only once in place, so that
+            // a kill before leaves it recognisable as a leftover (a kill just after leaves it
+            // in place with none, its source still whole beside it).
+            if (e.kind == copy_kind::named && sys_fchmod(e.fd, e.before.st_mode & 07777) != 0) {
+                fail(job, errno);
+                take_back(b, e);
+                e.placed = false;
+            }
             return;
         }
         clash_answer answer = clash_answer::failed;
