@@ -68,6 +68,39 @@ def plain(results, offers, machine):
     return "\n".join(out)
 
 
+PROTOCOL = [
+    "How a file crosses: the clash question first; the file copied into an unnamed file in the "
+    "target folder (`O_TMPFILE`) with its permission bits and times; one `syncfs` of the target "
+    "for a batch of up to 256 files or 256 MiB; each copy linked into place with `linkat`, which "
+    "never replaces (a file that a Yes replaces goes to the trash just before, and comes back "
+    "if the new one then fails); one `fsync` of the folder; then each source removed, unless its "
+    "size, modification or change time differ from before its copy (then its copy goes again "
+    "and the entry fails). Links are made at their place with `symlinkat`.",
+]
+
+CANNOT_PROMISE = [
+    "A kill or a power loss after a copy is linked in and before its source is removed leaves "
+    "the file whole in both places. A later run meets it as a clash at the target and asks: "
+    "Yes sends the copy at the target to the trash and moves the source again, No leaves both.",
+    "A writer that holds the source open and writes after the last check (made just before the "
+    "removal) writes into the removed file, and those bytes are lost, as with `mv`. A writer "
+    "appending during the copy is caught and the source stays; a rewrite that keeps the size "
+    "within one tick of the kernel's file-time clock can escape the check.",
+    "A copy taken back after a failure (the folder's sync failed, the source cannot be removed) "
+    "is removed without a further sync: a crash just then may leave it beside its source.",
+    "A Yes whose old file went to the trash, then a kill before the new one is linked: the old "
+    "file is in the trash, listed with its place, and the new one still at its source. When "
+    "the old file cannot come back (its name taken meanwhile), it stays in the trash.",
+    "Without `O_TMPFILE` (none of the file systems tried here lacks it; some FUSE and FAT drivers "
+    "do), a copy is made under `.tivalde-partial-<device>-<inode>` of its source, with no "
+    "permission bits until it is in place; a kill leaves it, and the next run that copies the "
+    "same file removes it. A file under that name with permission bits, another name or more "
+    "bytes than the source is someone's, and the copy takes a numbered name beside it; so on a "
+    "file system that keeps no permission bits a leftover stays. Leftovers of builds before this "
+    "one (`.tivalde-partial-N`) are not recognised and stay.",
+]
+
+
 def markdown(results, offers, machine, repeat):
     out = [BEGIN, "", "## Across file systems", "",
            "Made by `python3 bench/cross_fs.py --before OLD-PROGRAM` (root: two ext4 images on "
@@ -87,6 +120,15 @@ def markdown(results, offers, machine, repeat):
     out += ["", "Targets:", ""] + ["- " + line for line in checks(results)]
     out += ["", "What the kernel offered here:", ""]
     out += ["- %s: %s" % kv for kv in offers.items()]
+    out += ["- where `copy_file_range` answers EXDEV the layer copies with `sendfile` (one call "
+            "for a file of up to 1 GiB), and with `read` and `write` where that is refused too; "
+            "`linkat` of the descriptor itself (`AT_EMPTY_PATH`) where the process may, else "
+            "through `/proc/self/fd`"]
+    out += ["", "Same file system (the heavy profile above): at most 1.1 system calls per moved "
+            "file, and not slower than the peer tools, which make the same renames."]
+    out += ["", "The protocol:", ""] + ["- " + p for p in PROTOCOL]
+    out += ["", "Where it still cannot promise that a file is in exactly one place, and what it "
+            "does then:", ""] + ["- " + p for p in CANNOT_PROMISE]
     for title, count, calls in top_calls(results):
         out += ["", "System calls of the program, %s:" % title, "",
                 "| call | count | per moved file |", "|---|---|---|"]

@@ -13,10 +13,11 @@
 namespace posix {
 namespace {
 
-// Copies held open at once, and their bytes, before the batch is made durable: far below any
-// usual limit on open files, and enough that a sync serves a few hundred small files.
-constexpr std::size_t batch_files = 256;
-constexpr std::uint64_t batch_bytes = std::uint64_t{256} << 20;
+// Copies held open at once, and their bytes, before the batch is made durable: enough that one
+// sync serves a thousand small files. Where the limit on open files is lower, the batch goes
+// as soon as an open meets it.
+constexpr std::size_t batch_files = 1000;
+constexpr std::uint64_t batch_bytes = std::uint64_t{1} << 30;
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -74,10 +75,22 @@ void take_back(cross_batch& b, cross_entry& e) {
     put_back(*b.to, e.to_name, e.displaced);
 }
 
+// Too many open files: the batch goes now, closing its copies, and the open may be tried again.
+bool flushed_for_descriptors(move_job& job, cross_batch& b) {
+    if ((errno != EMFILE && errno != ENFILE) || b.entries.empty()) return false;
+    cross_flush(job, b);
+    return true;
+}
+
 // The source: a regular file opened for reading (`in`), or a link read. 0 or the errno.
-int read_source(int from_fd, cross_entry& e, unsigned char type, int& in) {
+int read_source(move_job& job, cross_batch& b, cross_entry& e, unsigned char type, int& in) {
+    const int from_fd = b.from_fd;
     if (type != DT_LNK && type != DT_DIR) {
-        in = sys_openat(from_fd, e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const auto open_source = [&] {
+            return sys_openat(from_fd, e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        };
+        in = open_source();
+        if (in < 0 && flushed_for_descriptors(job, b)) in = open_source();
         if (in >= 0) {
             if (sys_fstat(in, &e.before) != 0) return errno;
             if (S_ISREG(e.before.st_mode)) return 0;
@@ -101,6 +114,7 @@ int read_source(int from_fd, cross_entry& e, unsigned char type, int& in) {
 int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
     if (!job.no_tmpfile) {
         e.fd = sys_open_tmpfile(b.to->dir_fd, O_WRONLY | O_CLOEXEC, mode);
+        if (e.fd < 0 && flushed_for_descriptors(job, b)) e.fd = sys_open_tmpfile(b.to->dir_fd, O_WRONLY | O_CLOEXEC, mode);
         if (e.fd >= 0) return 0;
         if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
         job.no_tmpfile = true;
@@ -114,6 +128,7 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         for (bool cleared = false;;) {
             e.fd = sys_openat(b.to->dir_fd, e.temp_name.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+            if (e.fd < 0 && flushed_for_descriptors(job, b)) continue;
             if (e.fd >= 0 || errno != EEXIST) break;
             if (cleared || !left_by_an_interrupted_copy(b.to->dir_fd, e.temp_name, e.before)) break;
             if (sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0) != 0) return errno;
@@ -236,7 +251,7 @@ void cross_add(move_job& job, cross_batch& b, const std::string& name, unsigned 
     e.to_name = to_name;
     e.displaced = std::move(displaced);
     fd_guard in;
-    if (const int error = read_source(b.from_fd, e, type, in.fd)) {
+    if (const int error = read_source(job, b, e, type, in.fd)) {
         fail(job, error);
         put_back(*b.to, e.to_name, e.displaced);
         return;

@@ -299,15 +299,23 @@ TEST_F(move_fixture, many_files_share_a_sync_and_no_source_goes_before_its_copy_
     EXPECT_EQ(shell_move(pattern(), target()).code, 0);
     EXPECT_EQ(listing(dst).size(), static_cast<std::size_t>(files));
     EXPECT_TRUE(listing(src).empty());
-    // Batches of at most 256 open copies, each synced before any is linked, and its folder synced
-    // before any source goes.
+    // One batch: the copies synced before any is linked, the folder synced before any source goes.
+    EXPECT_EQ(runs(durability_trace), "TSLFU");
+}
+
+// Where the limit on open files is met, the batch goes at once and the copies go on after it.
+TEST_F(move_fixture, too_many_open_files_makes_the_batch_go_early) {
+    const int files = 600;
+    for (int i = 0; i < files; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x" + std::to_string(i));
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 200, EMFILE);
+    posix::fail_syscall(sys::openat, 450, EMFILE);
+    durability_trace.clear();
+    posix::set_syscall_gate(trace_durability);
+    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
+    EXPECT_EQ(listing(dst).size(), static_cast<std::size_t>(files));
+    EXPECT_TRUE(listing(src).empty());
     EXPECT_EQ(runs(durability_trace), "TSLFUTSLFUTSLFU");
-    std::size_t open_at_once = 0, most = 0;
-    for (const char c : durability_trace) {
-        open_at_once = c == 'T' ? open_at_once + 1 : c == 'S' ? 0 : open_at_once;
-        most = std::max(most, open_at_once);
-    }
-    EXPECT_EQ(most, 256u);
 }
 
 TEST_F(move_fixture, the_clash_question_comes_before_the_copy) {
