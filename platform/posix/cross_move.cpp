@@ -76,8 +76,8 @@ void take_back(cross_batch& b, cross_entry& e) {
 }
 
 // Too many open files: the batch goes now, closing its copies, and the open may be tried again.
-bool flushed_for_descriptors(move_job& job, cross_batch& b) {
-    if ((errno != EMFILE && errno != ENFILE) || b.entries.empty()) return false;
+bool flushed_for_descriptors(move_job& job, cross_batch& b, int open_error) {
+    if ((open_error != EMFILE && open_error != ENFILE) || b.entries.empty()) return false;
     cross_flush(job, b);
     return true;
 }
@@ -90,7 +90,7 @@ int read_source(move_job& job, cross_batch& b, cross_entry& e, unsigned char typ
             return sys_openat(from_fd, e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         };
         in = open_source();
-        if (in < 0 && flushed_for_descriptors(job, b)) in = open_source();
+        if (in < 0 && flushed_for_descriptors(job, b, errno)) in = open_source();
         if (in >= 0) {
             if (sys_fstat(in, &e.before) != 0) return errno;
             if (S_ISREG(e.before.st_mode)) return 0;
@@ -114,27 +114,31 @@ int read_source(move_job& job, cross_batch& b, cross_entry& e, unsigned char typ
 int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
     if (!job.no_tmpfile) {
         e.fd = sys_open_tmpfile(b.to->dir_fd, O_WRONLY | O_CLOEXEC, mode);
-        if (e.fd < 0 && flushed_for_descriptors(job, b)) e.fd = sys_open_tmpfile(b.to->dir_fd, O_WRONLY | O_CLOEXEC, mode);
+        if (e.fd < 0 && flushed_for_descriptors(job, b, errno)) e.fd = sys_open_tmpfile(b.to->dir_fd, O_WRONLY | O_CLOEXEC, mode);
         if (e.fd >= 0) return 0;
         if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
         job.no_tmpfile = true;
     }
     e.kind = copy_kind::named;
     constexpr int names_to_try = 100;
-    for (int n = 0; n < names_to_try && e.fd < 0; ++n) {
+    for (int n = 0; n < names_to_try; ++n) {
         e.temp_name = temporary_name(e.before, n);
         // Two names of one file, or a source that bears this very name: the batch goes first.
         if (b.names.count(e.temp_name)) cross_flush(job, b);
-        for (bool cleared = false;;) {
+        int error = 0;
+        for (bool retried = false;;) {
             e.fd = sys_openat(b.to->dir_fd, e.temp_name.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
-            if (e.fd < 0 && flushed_for_descriptors(job, b)) continue;
-            if (e.fd >= 0 || errno != EEXIST) break;
-            if (cleared || !left_by_an_interrupted_copy(b.to->dir_fd, e.temp_name, e.before)) break;
+            if (e.fd >= 0) break;
+            error = errno;
+            if (retried) break;
+            retried = true;
+            if (flushed_for_descriptors(job, b, error)) continue;
+            if (error != EEXIST || !left_by_an_interrupted_copy(b.to->dir_fd, e.temp_name, e.before)) break;
             if (sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0) != 0) return errno;
-            cleared = true;
         }
-        if (e.fd < 0 && errno != EEXIST) return errno;
+        if (e.fd >= 0) break;
+        if (error != EEXIST) return error;
     }
     if (e.fd < 0) return EEXIST;
     b.names.insert(e.temp_name);
