@@ -235,13 +235,14 @@ TEST_F(move_fixture, a_folder_in_the_way_is_never_replaced) {
 TEST_F(move_fixture, across_file_systems_copy_sync_link_then_remove) {
     struct method_case {
         const char* name;
-        bool no_copy_file_range, no_sendfile, no_tmpfile;
+        bool no_copy_file_range, no_sendfile, no_tmpfile, no_linking_descriptors;
     };
     const method_case cases[] = {
-        {"copy_file_range", false, false, false},
-        {"sendfile", true, false, false},
-        {"read and write", true, true, false},
-        {"temporary names", true, false, true},
+        {"copy_file_range", false, false, false, false},
+        {"sendfile", true, false, false, false},
+        {"read and write", true, true, false, false},
+        {"temporary names", true, false, true, false},
+        {"linked through /proc, as without the privilege to link a descriptor", false, false, false, true},
     };
     for (const method_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +258,7 @@ TEST_F(move_fixture, across_file_systems_copy_sync_link_then_remove) {
         if (c.no_copy_file_range) posix::fail_syscall(sys::copy_file_range, 1, EXDEV, true);
         if (c.no_sendfile) posix::fail_syscall(sys::sendfile, 1, EINVAL, true);
         if (c.no_tmpfile) posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+        if (c.no_linking_descriptors) posix::fail_syscall(sys::linkat, 1, ENOENT);
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(listing(d), (std::vector<std::string>{"a.wav", "b.wav", "link -> a.wav"}));
