@@ -241,40 +241,87 @@ struct appending_writer {
     }
 };
 
+// A world with a 'Live Take.wav' of `start_size` bytes that a writer appends to, and a quiet
+// file beside it, in an old Sound Banks folder; the target on a tmpfs of its own.
+struct appending_world {
+    sandbox sb;
+    std::string from, to;
+};
+
+bool build_appending_world(appending_world& w, std::size_t start_size) {
+    std::mt19937_64 rng(23);
+    w.sb = make_sandbox(rng);
+    if (w.sb.root.empty()) return false;
+    w.from = w.sb.documents + "/Tivalde/Lark/Sound Banks";
+    w.to = w.sb.documents + "/Tivalde/Sound Banks";
+    std::filesystem::create_directories(w.from);
+    std::filesystem::create_directories(w.to);
+    if (::mount("tmpfs", w.to.c_str(), "tmpfs", 0, "size=160m,mode=0755") != 0) return false;
+    w.sb.mounts.push_back(w.to);
+    write_bytes(w.from + "/Live Take.wav", std::string(start_size, 's'));
+    write_bytes(w.from + "/Quiet.wav", "no one writes here");
+    return true;
+}
+
+// The move run while the writer appends, killed at `abort_at` when not 0; what was appended.
+move_run move_while_appending(const appending_world& w, const child_setup& setup, long& appended) {
+    appending_writer writer(w.from + "/Live Take.wav");
+    if (writer.pid <= 0) return {};
+    ::usleep(20000);  // it is writing before the move begins
+    const move_run r = run_move(w.from, w.to, setup);
+    appended = writer.finish();
+    return r;
+}
+
 TEST(MoveAcrossFileSystemsKilled, AFileAppendedToWhileItIsCopiedStaysWhole) {
     if (!private_mounts()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
     for (const bool without_tmpfile : {false, true}) {
         SCOPED_TRACE(variant_name(without_tmpfile));
-        std::mt19937_64 rng(23);
-        sandbox sb = make_sandbox(rng);
-        ASSERT_FALSE(sb.root.empty());
-        const std::string from = sb.documents + "/Tivalde/Lark/Sound Banks";
-        const std::string to = sb.documents + "/Tivalde/Sound Banks";
-        std::filesystem::create_directories(from);
-        std::filesystem::create_directories(to);
-        ASSERT_EQ(::mount("tmpfs", to.c_str(), "tmpfs", 0, "size=160m,mode=0755"), 0);
-        sb.mounts.push_back(to);
         const std::size_t start_size = 40000000;
-        write_bytes(from + "/Live Take.wav", std::string(start_size, 's'));
-        write_bytes(from + "/Quiet.wav", "no one writes here");
-
-        appending_writer writer(from + "/Live Take.wav");
-        ASSERT_GT(writer.pid, 0);
-        ::usleep(20000);  // it is writing before the move begins
-        const move_run r = run_move(from, to, {without_tmpfile, 0});
-        const long appended = writer.finish();
+        appending_world w;
+        ASSERT_TRUE(build_appending_world(w, start_size)) << "cannot make the sandbox or mount a tmpfs";
+        long appended = 0;
+        const move_run r = move_while_appending(w, {without_tmpfile, 0}, appended);
         ASSERT_TRUE(r.exited);
         ASSERT_GT(appended, 0);
         EXPECT_NE(r.result, 0) << "a move whose source changed must say that it failed";
         std::error_code ec;
-        EXPECT_EQ(std::filesystem::file_size(from + "/Live Take.wav", ec), start_size + static_cast<std::size_t>(appended))
+        EXPECT_EQ(std::filesystem::file_size(w.from + "/Live Take.wav", ec), start_size + static_cast<std::size_t>(appended))
             << "every byte the writer wrote must be in the file at its source";
-        EXPECT_FALSE(std::filesystem::exists(to + "/Live Take.wav")) << "the copy must not stay beside it";
-        EXPECT_TRUE(std::filesystem::exists(to + "/Quiet.wav"));
-        EXPECT_FALSE(std::filesystem::exists(from + "/Quiet.wav"));
-        for (const auto& e : std::filesystem::directory_iterator(to, ec))
+        EXPECT_FALSE(std::filesystem::exists(w.to + "/Live Take.wav")) << "the copy must not stay beside it";
+        EXPECT_TRUE(std::filesystem::exists(w.to + "/Quiet.wav"));
+        EXPECT_FALSE(std::filesystem::exists(w.from + "/Quiet.wav"));
+        for (const auto& e : std::filesystem::directory_iterator(w.to, ec))
             EXPECT_NE(e.path().filename().string().rfind(".tivalde-partial-", 0), 0u) << e.path();
-        remove_sandbox(sb);
+        remove_sandbox(w.sb);
+    }
+}
+
+// The same, killed at each of its system calls in turn: whatever the kill leaves, every byte the
+// writer wrote is in the file at its source.
+TEST(MoveAcrossFileSystemsKilled, AFileAppendedToStaysWholeWhereverTheMoveIsKilled) {
+    if (!private_mounts()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
+    const std::size_t start_size = 4000000;
+    for (const bool without_tmpfile : {false, true}) {
+        SCOPED_TRACE(variant_name(without_tmpfile));
+        appending_world clean;
+        ASSERT_TRUE(build_appending_world(clean, start_size)) << "cannot make the sandbox or mount a tmpfs";
+        long appended = 0;
+        const move_run whole = move_while_appending(clean, {without_tmpfile, 0}, appended);
+        ASSERT_TRUE(whole.exited);
+        remove_sandbox(clean.sb);
+        long kills = 0;
+        for (long n = 1; n <= whole.calls; ++n) {
+            appending_world w;
+            ASSERT_TRUE(build_appending_world(w, start_size));
+            const move_run killed = move_while_appending(w, {without_tmpfile, n}, appended);
+            kills += !killed.exited && killed.signal == SIGABRT;
+            std::error_code ec;
+            EXPECT_EQ(std::filesystem::file_size(w.from + "/Live Take.wav", ec), start_size + static_cast<std::size_t>(appended))
+                << "killed at system call " << n << " of " << whole.calls;
+            remove_sandbox(w.sb);
+        }
+        EXPECT_GT(kills, 0) << "no kill fired";
     }
 }
 
