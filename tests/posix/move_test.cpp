@@ -510,19 +510,26 @@ int advancing_clock(clockid_t, struct timespec* tp) {
     return 0;
 }
 
+// Within one file system and across two (where files go in batches), with the same line.
 TEST_F(move_fixture, a_long_move_shows_one_progress_line_and_clears_it) {
-    fake_terminal tty;
-    for (int i = 0; i < 1500; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x");
-    fake_ms = 0;
-    posix::syscalls().clock_gettime = advancing_clock;
-    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
-    const std::string drawn = tty.drawn();
-    ASSERT_GE(drawn.size(), 4u);
-    EXPECT_EQ(drawn.substr(0, 17), "\rMoving contents:");
-    EXPECT_NE(drawn.find(" of 1,500 files\x1b[K"), std::string::npos);
-    EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1b[K");
-    EXPECT_EQ(drawn.find('\n'), std::string::npos);
-    EXPECT_EQ(listing(dst).size(), 1500u);
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        fake_terminal tty;
+        for (int i = 0; i < 1500; ++i) write_file(s / ("s" + std::to_string(i) + ".wav"), "x");
+        fake_ms = 0;
+        posix::syscalls().clock_gettime = advancing_clock;
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
+        const std::string drawn = tty.drawn();
+        ASSERT_GE(drawn.size(), 4u);
+        EXPECT_EQ(drawn.substr(0, 17), "\rMoving contents:");
+        EXPECT_NE(drawn.find(" of 1,500 files\x1b[K"), std::string::npos);
+        EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1b[K");
+        EXPECT_EQ(drawn.find('\n'), std::string::npos);
+        EXPECT_EQ(listing(d).size(), 1500u);
+    }
 }
 
 // A clock that never moves: a quick move, however loaded the machine running the test.
