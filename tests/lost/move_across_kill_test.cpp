@@ -43,14 +43,28 @@ struct move_run {
 struct child_setup {
     bool without_tmpfile = false;
     long abort_at = 0;  // 0: run to the end
+    // A writer to wait for: before each call that copies bytes, the child says so on
+    // `copying` and waits until the writer has appended, on `appended`. -1: none.
+    int copying = -1;
+    int appended = -1;
 };
 
 long child_calls = 0;
-long child_abort_at = 0;
+child_setup child;
+
+bool copies_bytes(posix::sys which) {
+    return which == posix::sys::copy_file_range || which == posix::sys::sendfile || which == posix::sys::read;
+}
 
 int count_and_kill(posix::sys which, long) {
     if (which == posix::sys::clock_gettime) return 0;
-    if (++child_calls == child_abort_at) std::abort();
+    if (++child_calls == child.abort_at) std::abort();
+    if (child.copying >= 0 && copies_bytes(which)) {
+        char c = 'c';
+        if (::write(child.copying, &c, 1) == 1) {
+            [[maybe_unused]] const ssize_t n = ::read(child.appended, &c, 1);
+        }
+    }
     return 0;
 }
 
@@ -71,7 +85,7 @@ move_run run_move(const std::string& from_folder, const std::string& to_folder, 
         ::setsid();
         posix::set_terminal_path_for_tests("/nonexistent/terminal");
         if (setup.without_tmpfile) posix::fail_syscall(posix::sys::open_tmpfile, 1, EOPNOTSUPP, true);
-        child_abort_at = setup.abort_at;
+        child = setup;
         posix::set_syscall_gate(count_and_kill);
         const std::u16string from = utf16(from_folder) + u"\\*.*" + std::u16string(2, u'\0');
         const std::u16string to = utf16(to_folder) + std::u16string(2, u'\0');
@@ -199,36 +213,60 @@ TEST(MoveAcrossFileSystemsKilled, ARerunLeavesOnlyTheMovedFilesInTheTarget) {
     }
 }
 
-// Appends records to a file until told to stop, then says how many bytes it wrote in all.
+// Appends records to a file until told to stop, then says how many bytes it wrote in all. Each
+// time the move says it is about to copy bytes, it appends a record at once and says so: so the
+// file grows while it is being copied, however the machine schedules the two.
 struct appending_writer {
     pid_t pid = -1;
-    int stop = -1;    // closed to stop it
-    int report = -1;  // the total, when it stops
+    int stop = -1;      // closed to stop it
+    int report = -1;    // the total, when it stops
+    int copying = -1;   // the move's end: "about to copy"
+    int appended = -1;  // the move's end: "appended"
 
     appending_writer(const std::string& path) {
-        int stop_pipe[2], report_pipe[2];
-        if (::pipe2(stop_pipe, O_CLOEXEC) != 0 || ::pipe2(report_pipe, O_CLOEXEC) != 0) return;
+        int stop_pipe[2], report_pipe[2], copying_pipe[2], appended_pipe[2];
+        if (::pipe2(stop_pipe, O_CLOEXEC) != 0 || ::pipe2(report_pipe, O_CLOEXEC) != 0 ||
+            ::pipe2(copying_pipe, O_CLOEXEC) != 0 || ::pipe2(appended_pipe, O_CLOEXEC) != 0)
+            return;
         pid = ::fork();
         if (pid == 0) {
+            ::signal(SIGPIPE, SIG_IGN);  // a move killed while it waits is no reason to stop
             ::close(stop_pipe[1]);
             ::close(report_pipe[0]);
+            ::close(copying_pipe[1]);
+            ::close(appended_pipe[0]);
             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
             long total = 0;
             const std::string record(1000, 'w');
-            for (;;) {
-                pollfd p{stop_pipe[0], POLLIN, 0};
-                if (::poll(&p, 1, 0) > 0) break;
+            const auto append = [&] {
                 if (fd >= 0 && ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()))
                     total += static_cast<long>(record.size());
-                ::usleep(100);
+            };
+            for (;;) {
+                pollfd p[2] = {{stop_pipe[0], POLLIN, 0}, {copying_pipe[0], POLLIN, 0}};
+                ::poll(p, 2, 0);
+                if (p[0].revents) break;
+                append();
+                if (p[1].revents & POLLIN) {
+                    char c;
+                    if (::read(copying_pipe[0], &c, 1) == 1) {
+                        [[maybe_unused]] const ssize_t n = ::write(appended_pipe[1], &c, 1);
+                    }
+                } else {
+                    ::usleep(100);
+                }
             }
             [[maybe_unused]] const ssize_t n = ::write(report_pipe[1], &total, sizeof total);
             ::_exit(0);
         }
         ::close(stop_pipe[0]);
         ::close(report_pipe[1]);
+        ::close(copying_pipe[0]);
+        ::close(appended_pipe[1]);
         stop = stop_pipe[1];
         report = report_pipe[0];
+        copying = copying_pipe[1];
+        appended = appended_pipe[0];
     }
 
     long finish() {
@@ -236,6 +274,8 @@ struct appending_writer {
         long total = -1;
         if (::read(report, &total, sizeof total) != static_cast<ssize_t>(sizeof total)) total = -1;
         ::close(report);
+        ::close(copying);
+        ::close(appended);
         ::waitpid(pid, nullptr, 0);
         return total;
     }
@@ -267,8 +307,10 @@ bool build_appending_world(appending_world& w, std::size_t start_size) {
 move_run move_while_appending(const appending_world& w, const child_setup& setup, long& appended) {
     appending_writer writer(w.from + "/Live Take.wav");
     if (writer.pid <= 0) return {};
-    ::usleep(20000);  // it is writing before the move begins
-    const move_run r = run_move(w.from, w.to, setup);
+    child_setup with_writer = setup;
+    with_writer.copying = writer.copying;
+    with_writer.appended = writer.appended;
+    const move_run r = run_move(w.from, w.to, with_writer);
     appended = writer.finish();
     return r;
 }
