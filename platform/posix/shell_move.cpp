@@ -3,10 +3,10 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <climits>
 #include <memory>
 #include <optional>
 
+#include "platform/posix/absolute_path.h"
 #include "platform/posix/cross_move.h"
 #include "platform/posix/dir_listing.h"
 #include "platform/posix/make_folders.h"
@@ -78,14 +78,11 @@ int open_folder(const std::string& path) {
     return sys_open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// Any path that cannot be made absolute and clean names nothing to move.
 std::optional<std::string> absolute(const std::string& path) {
-    std::string cwd;
-    if (path.empty() || path.front() != '/') {
-        char buf[PATH_MAX];
-        if (!sys_getcwd(buf, sizeof buf)) return std::nullopt;
-        cwd = buf;
-    }
-    return clean_absolute(path, cwd);
+    std::string clean;
+    if (absolute_clean_path(path, clean) != 0) return std::nullopt;
+    return clean;
 }
 
 // How many entries of the folder the pattern takes; the job fails when it is none.
