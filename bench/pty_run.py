@@ -27,10 +27,11 @@ ICON_TAGS = ("(i) ", "(!) ", "(x) ")
 
 
 class Box:
-    def __init__(self, text, prompt, answer):
+    def __init__(self, text, prompt, answer, seen_ns=None):
         self.text = text        # the lines between header and prompt, joined by "\n"
         self.prompt = prompt
         self.answer = answer    # None when no answer was known for it
+        self.seen_ns = seen_ns  # monotonic time its prompt was read (and answered)
 
 
 class RunResult:
@@ -114,7 +115,7 @@ def run_in_pty(argv, env, cwd, scratch, answers, timeout_s=300.0):
                 screen += chunk.decode("utf-8", "replace").replace("\r", "")
                 if first_prompt_ns is None and PROMPT_START in screen:
                     first_prompt_ns = now_ns
-                consumed = answer_boxes(screen, consumed, master, answers, result)
+                consumed = answer_boxes(screen, consumed, master, answers, result, now_ns)
         while master_open:
             chunk = read_some(master)
             if not chunk:
@@ -147,7 +148,7 @@ def read_some(fd):
         return None
 
 
-def answer_boxes(screen, consumed, master, answers, result):
+def answer_boxes(screen, consumed, master, answers, result, now_ns=None):
     """Reads every complete box after consumed, answers it, returns the new consumed."""
     while True:
         start = screen.find(HEADER, consumed)
@@ -166,7 +167,7 @@ def answer_boxes(screen, consumed, master, answers, result):
         text = screen[body_start:line_start].rstrip("\n")
         prompt = screen[line_start:end + 2]
         answer = answer_for(text, answers)
-        result.boxes.append(Box(text, prompt, answer))
+        result.boxes.append(Box(text, prompt, answer, now_ns))
         if master is not None:
             # An unknown box gets Cancel where it has one: the run is then not a measurement.
             line = answer if answer is not None else "c"

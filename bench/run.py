@@ -19,6 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import calibrate  # noqa: E402
+import cross_fs_report  # noqa: E402
 import figures  # noqa: E402
 import measure  # noqa: E402
 import peers  # noqa: E402
@@ -273,9 +274,10 @@ def main():
     print(text)
     if not args.no_doc:
         os.makedirs(os.path.dirname(args.doc), exist_ok=True)
+        kept = cross_fs_report.section_of(args.doc)
         with open(args.doc, "w") as f:
             f.write(report.markdown(results, startup, machine, checks,
-                                    (args.trash_repeat, args.repeat)))
+                                    (args.trash_repeat, args.repeat)) + kept)
         log("wrote " + os.path.relpath(args.doc, REPO))
     return 0
 

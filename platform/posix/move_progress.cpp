@@ -59,10 +59,10 @@ void progress_start(move_progress& p, const char16_t* title, long total) {
     p.start = now();
 }
 
-void progress_step(move_progress& p, bool slow) {
+void progress_step(move_progress& p, progress_pace pace) {
     ++p.done;
     if (p.total < 0) return;
-    if (!slow && ++p.since_check < entries_between_checks) return;
+    if (pace == progress_pace::renaming && ++p.since_check < entries_between_checks) return;
     p.since_check = 0;
     const struct timespec t = now();
     if (ms_between(p.start, t) < show_after_ms) return;

@@ -21,9 +21,12 @@ struct move_progress {
     int tty = -1;
 };
 
+// How long an entry takes: a rename is quick, so the clock is read only every few of them; a
+// copy across file systems may take long, so the clock is read after each.
+enum class progress_pace { renaming, copying };
+
 void progress_start(move_progress& p, const char16_t* title, long total);
-// After each entry; `slow` (a copy across file systems) checks the clock at once.
-void progress_step(move_progress& p, bool slow);
+void progress_step(move_progress& p, progress_pace pace);
 void progress_finish(move_progress& p);
 
 // "1,234"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/move_errors.h"
 #include "platform/posix/shell_move.h"
 #include "platform/posix/trash.h"
 #include "platform/posix/win32_errors.h"
@@ -52,8 +53,9 @@ int WINAPI shell_file_operation(LPSHFILEOPSTRUCTW op) {
             const std::optional<std::vector<std::string>> to = path_list(op->pTo);
             if (!to) return win_error_invalid_name;
             if (to->empty()) return win_error_invalid_parameter;
-            return shell_move(*from, to->front(), op->fFlags, op->lpszProgressTitle,
-                              &op->fAnyOperationsAborted);
+            return win32_error_from_move(shell_move(*from, to->front(), op->fFlags,
+                                                    op->lpszProgressTitle,
+                                                    &op->fAnyOperationsAborted));
         }
         default: return win_error_not_supported;
     }

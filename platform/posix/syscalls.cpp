@@ -1,6 +1,7 @@
 #include "platform/posix/syscalls.h"
 
 #include <dirent.h>
+#include <sys/sendfile.h>
 #include <sys/syscall.h>
 
 #include <array>
@@ -24,12 +25,16 @@ int libc_fstatat(int dirfd, const char* path, struct stat* st, int flags) {
     return ::fstatat(dirfd, path, st, flags);
 }
 ssize_t libc_getdents64(int fd, void* buf, size_t count) { return ::getdents64(fd, buf, count); }
+int libc_open_tmpfile(int dirfd, int flags, mode_t mode) {
+    return ::openat(dirfd, ".", O_TMPFILE | flags, mode);
+}
 
 const syscall_table libc_table = {
     libc_open,   libc_openat,     ::close,    ::read,       ::write,         ::fsync,
     libc_renameat2, ::renameat,   ::mkdirat,  ::unlinkat,   ::lstat,         ::stat,
     ::fstat,     libc_fstatat,    ::statx,    libc_getdents64, ::readlinkat, ::symlinkat,
     ::fchmod,    ::futimens,      ::getcwd,   ::realpath,   ::clock_gettime, ::geteuid,
+    libc_open_tmpfile, ::linkat,  ::syncfs,   ::copy_file_range, ::sendfile, ::umask,
 };
 
 syscall_table current = libc_table;
@@ -50,7 +55,8 @@ const char* const names[syscall_kinds] = {
     "open",    "openat",   "close",   "read",      "write",      "fsync",     "renameat2",
     "renameat", "mkdirat", "unlinkat", "lstat",    "stat",       "fstat",     "fstatat",
     "statx",   "getdents64", "readlinkat", "symlinkat", "fchmod", "futimens", "getcwd",
-    "realpath", "clock_gettime", "geteuid",
+    "realpath", "clock_gettime", "geteuid", "open_tmpfile", "linkat", "syncfs",
+    "copy_file_range", "sendfile", "umask",
 };
 
 // Counts the call and returns the errno a fault gives it, or 0 to let it run.
@@ -160,6 +166,27 @@ int sys_clock_gettime(clockid_t clock, struct timespec* tp) {
 uid_t sys_geteuid() {
     enter(sys::geteuid);  // cannot fail
     return current.geteuid();
+}
+
+int sys_open_tmpfile(int dirfd, int flags, mode_t mode) {
+    POSIX_GATED(open_tmpfile, -1, current.open_tmpfile(dirfd, flags, mode));
+}
+int sys_linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags) {
+    POSIX_GATED(linkat, -1, current.linkat(olddirfd, oldpath, newdirfd, newpath, flags));
+}
+int sys_syncfs(int fd) { POSIX_GATED(syncfs, -1, current.syncfs(fd)); }
+ssize_t sys_copy_file_range(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len,
+                            unsigned int flags) {
+    POSIX_GATED(copy_file_range, -1,
+                current.copy_file_range(fd_in, off_in, fd_out, off_out, len, flags));
+}
+ssize_t sys_sendfile(int out_fd, int in_fd, off_t* offset, size_t count) {
+    POSIX_GATED(sendfile, -1, current.sendfile(out_fd, in_fd, offset, count));
+}
+
+mode_t sys_umask(mode_t mask) {
+    enter(sys::umask);  // cannot fail
+    return current.umask(mask);
 }
 
 #undef POSIX_GATED

@@ -39,6 +39,12 @@ enum class sys : int {
     realpath,
     clock_gettime,
     geteuid,
+    open_tmpfile,
+    linkat,
+    syncfs,
+    copy_file_range,
+    sendfile,
+    umask,
     count_
 };
 
@@ -74,6 +80,15 @@ struct syscall_table {
     // Not a system call where the vDSO serves it; in the table so that a test can set the clock.
     int (*clock_gettime)(clockid_t clock, struct timespec* tp);
     uid_t (*geteuid)();
+    // openat(dirfd, ".", O_TMPFILE | flags, mode): an unnamed file in a folder, apart from other
+    // opens so that a test can take O_TMPFILE away as a file system without it does.
+    int (*open_tmpfile)(int dirfd, int flags, mode_t mode);
+    int (*linkat)(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags);
+    int (*syncfs)(int fd);
+    ssize_t (*copy_file_range)(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len,
+                               unsigned int flags);
+    ssize_t (*sendfile)(int out_fd, int in_fd, off_t* offset, size_t count);
+    mode_t (*umask)(mode_t mask);
 };
 
 // The table in force. A test may replace entries; `reset_syscalls` puts the C library back.
@@ -124,6 +139,13 @@ char* sys_getcwd(char* buf, size_t size);
 char* sys_realpath(const char* path, char* resolved);
 int sys_clock_gettime(clockid_t clock, struct timespec* tp);
 uid_t sys_geteuid();
+int sys_open_tmpfile(int dirfd, int flags, mode_t mode);
+int sys_linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags);
+int sys_syncfs(int fd);
+ssize_t sys_copy_file_range(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len,
+                            unsigned int flags);
+ssize_t sys_sendfile(int out_fd, int in_fd, off_t* offset, size_t count);
+mode_t sys_umask(mode_t mask);  // cannot fail
 
 // Writes the whole buffer, retrying short writes and EINTR. False on failure (errno set).
 bool write_all(int fd, const void* buf, size_t count);

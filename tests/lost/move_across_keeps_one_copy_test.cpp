@@ -1,7 +1,9 @@
 // A move across file systems copies, renames the copy into place and then removes the source.
 // When the source cannot be removed (its folder is read-only to the user, or the removal fails),
 // the file must not end up in two places: the move fails and leaves the file where it was, as a
-// move within one file system does when its rename is refused.
+// move within one file system does when its rename is refused. And when a Yes to a clash sent
+// the old file at the target to the trash, that file comes back to its place: the target is as
+// it was.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,11 +29,14 @@ struct case_row {
     const char* name;
     bool read_only_source_folder;  // run as uid 65534 below a folder it may not change
     bool removal_fails;            // the removal of the source fails with EROFS
+    bool old_file_answered_yes;    // an old Kick.wav at the target, and Yes to the clash
 };
 
 const case_row cases[] = {
-    {"the source folder is read-only to the user", true, false},
-    {"removing the source fails", false, true},
+    {"the source folder is read-only to the user", true, false, false},
+    {"removing the source fails", false, true, false},
+    {"the source folder is read-only, over an old file answered Yes", true, false, true},
+    {"removing the source fails, over an old file answered Yes", false, true, true},
 };
 
 TEST(MoveAcrossFileSystems, ASourceThatCannotBeRemovedKeepsTheFileInOnePlace) {
@@ -52,6 +57,13 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotBeRemovedKeepsTheFileInOnePlace) {
             ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
             ::close(fd);
         }
+        const std::string old_bytes = "the old kick, which must come back\n";
+        if (c.old_file_answered_yes) {
+            const int fd = ::open((to + "/Kick.wav").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, old_bytes.data(), old_bytes.size()), static_cast<ssize_t>(old_bytes.size()));
+            ::close(fd);
+        }
         if (c.read_only_source_folder) {
             give_sandbox_to(sb, 65534, 65534);
             ::chmod(from.c_str(), 0555);
@@ -62,6 +74,7 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotBeRemovedKeepsTheFileInOnePlace) {
         run_setup setup;
         setup.operation = &job;
         setup.unprivileged = c.read_only_source_folder;
+        setup.terminal_lines = "y\n";
         if (c.removal_fails) {
             setup.fault.only_unlinks = true;
             setup.fault.nth = 1;
@@ -75,7 +88,14 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotBeRemovedKeepsTheFileInOnePlace) {
         const conservation_result kept = check_conservation(sb, before, after, {{true, from, to}}, false);
         EXPECT_TRUE(kept.problems.empty()) << c.name << ": " << (kept.problems.empty() ? "" : kept.problems.front());
         EXPECT_TRUE(after.items.count(from + "/Kick.wav")) << c.name << ": the file left its folder";
-        EXPECT_FALSE(after.items.count(to + "/Kick.wav")) << c.name << ": a copy stayed at the target";
+        if (c.old_file_answered_yes) {
+            ASSERT_TRUE(after.items.count(to + "/Kick.wav")) << c.name << ": the old file did not come back";
+            EXPECT_TRUE(same_item(after.items.at(to + "/Kick.wav"), before.items.at(to + "/Kick.wav"))) << c.name;
+            for (const auto& [name, t] : after.trash)
+                EXPECT_FALSE(t.has_item || t.has_info) << c.name << ": left in the trash: " << name;
+        } else {
+            EXPECT_FALSE(after.items.count(to + "/Kick.wav")) << c.name << ": a copy stayed at the target";
+        }
         for (const auto& [path, e] : after.items)
             EXPECT_NE(name_of(path).rfind(".tivalde-partial-", 0), 0u) << c.name << ": " << path;
         remove_sandbox(sb);

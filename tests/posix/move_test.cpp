@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/posix/syscalls.h"
 #include "platform/posix/wildcard.h"
 #include "platform/posix/win32_errors.h"
@@ -124,39 +127,59 @@ TEST_F(move_fixture, a_link_moves_as_a_link) {
     EXPECT_EQ(read_file(box.root / "real" / "data.db"), "real");
 }
 
-TEST_F(move_fixture, a_clash_asks_and_yes_sends_the_old_file_to_the_trash) {
-    fake_terminal tty;
-    write_file(src / "same.wav", "new");
-    write_file(src / "other.wav", "other");
-    write_file(dst / "same.wav", "old");
-    tty.type("y\n");
-    const shell_result r = shell_move(pattern(), target());
-    EXPECT_EQ(r.code, 0);
-    EXPECT_FALSE(r.aborted);
-    EXPECT_EQ(read_file(dst / "same.wav"), "new");
-    EXPECT_EQ(read_file(dst / "other.wav"), "other");
-    EXPECT_EQ(read_file(box.trash / "files" / "same.wav"), "old");
-    ASSERT_EQ(info_files(box.trash).size(), 1u);
-    EXPECT_NE(info_files(box.trash)[0].second.find("\nPath=" + (box.root / "Documents" / "Tivalde" / "Sound%20Banks" / "same.wav").string() + "\n"), std::string::npos);
-    EXPECT_EQ(tty.drawn(),
-              "== Moving contents ==\n(!) The destination folder already holds a file named \"same.wav\".\n\n"
-              "Yes moves this one in and sends the existing file to the trash.\n"
-              "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ");
-}
-
-TEST_F(move_fixture, no_skips_the_file_and_marks_the_move_aborted) {
-    fake_terminal tty;
-    write_file(src / "same.wav", "new");
-    write_file(src / "other.wav", "other");
-    write_file(dst / "same.wav", "old");
-    tty.type("n\n");
-    const shell_result r = shell_move(pattern(), target());
-    EXPECT_EQ(r.code, posix::win_error_cancelled);
-    EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(read_file(dst / "same.wav"), "old");
-    EXPECT_EQ(read_file(src / "same.wav"), "new");
-    EXPECT_EQ(read_file(dst / "other.wav"), "other");
-    EXPECT_FALSE(fs::exists(box.trash / "files"));
+// What Yes and No to a clash leave, within one file system and across two (forced by EXDEV from
+// the first rename): Yes sends the old file to the trash, under the Path it had, and moves the
+// new one in; No leaves both where they were and marks the move aborted. Either way the other
+// file moves, and the box is the same.
+TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
+    struct clash_case {
+        const char* answer;
+        bool across;
+        int code;
+        bool aborted;
+        const char* at_target;
+        const char* at_source;  // nullptr: gone from the source
+        bool in_trash;
+    };
+    const clash_case cases[] = {
+        {"y\n", false, 0, false, "new", nullptr, true},
+        {"n\n", false, posix::win_error_cancelled, true, "old", "new", false},
+        {"y\n", true, 0, false, "new", nullptr, true},
+        {"n\n", true, posix::win_error_cancelled, true, "old", "new", false},
+    };
+    for (const clash_case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer[0] == 'y' ? "Yes" : "No") + (c.across ? ", across file systems" : ""));
+        sandbox inner;
+        const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
+        fake_terminal tty;
+        write_file(s / "same.wav", "new");
+        write_file(s / "other.wav", "other");
+        write_file(d / "same.wav", "old");
+        if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        tty.type(c.answer);
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.aborted, c.aborted);
+        EXPECT_EQ(read_file(d / "same.wav"), c.at_target);
+        EXPECT_EQ(fs::exists(s / "same.wav"), c.at_source != nullptr);
+        if (c.at_source) {
+            EXPECT_EQ(read_file(s / "same.wav"), c.at_source);
+        }
+        EXPECT_EQ(read_file(d / "other.wav"), "other");
+        EXPECT_FALSE(fs::exists(s / "other.wav"));
+        EXPECT_EQ(listing(d), (std::vector<std::string>{"other.wav", "same.wav"}));
+        if (c.in_trash) {
+            EXPECT_EQ(read_file(inner.trash / "files" / "same.wav"), "old");
+            ASSERT_EQ(info_files(inner.trash).size(), 1u);
+            EXPECT_NE(info_files(inner.trash)[0].second.find("\nPath=" + (inner.root / "Sound%20Banks" / "same.wav").string() + "\n"), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(inner.trash / "files"));
+        }
+        EXPECT_EQ(tty.drawn(),
+                  "== Moving contents ==\n(!) The destination folder already holds a file named \"same.wav\".\n\n"
+                  "Yes moves this one in and sends the existing file to the trash.\n"
+                  "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ");
+    }
 }
 
 TEST_F(move_fixture, cancel_or_no_terminal_stops_and_replaces_nothing) {
@@ -211,30 +234,241 @@ TEST_F(move_fixture, a_folder_in_the_way_is_never_replaced) {
     EXPECT_TRUE(fs::is_directory(dst / "kit" / "inside"));
 }
 
-// Across file systems, forced here by EXDEV from the first rename.
-TEST_F(move_fixture, across_file_systems_copy_sync_rename_then_remove) {
-    write_file(src / "a.wav", std::string(300000, 'a'));
-    write_file(src / "b.wav", "b");
-    chmod((src / "b.wav").c_str(), 0640);
-    fs::last_write_time(src / "b.wav", fs::file_time_type(std::chrono::seconds(1700000000)) );
-    fs::create_symlink("a.wav", src / "link");
-    const auto mtime = fs::last_write_time(src / "b.wav");
-    posix::reset_syscall_counts();
+// Across file systems, forced here by EXDEV from the first rename, by each way of copying the
+// bytes the kernel may offer or refuse, and with temporary names where O_TMPFILE is missing.
+TEST_F(move_fixture, across_file_systems_copy_sync_link_then_remove) {
+    struct method_case {
+        const char* name;
+        bool no_copy_file_range, no_sendfile, no_tmpfile, no_linking_descriptors;
+    };
+    const method_case cases[] = {
+        {"copy_file_range", false, false, false, false},
+        {"sendfile", true, false, false, false},
+        {"read and write", true, true, false, false},
+        {"temporary names", true, false, true, false},
+        {"linked through /proc, as without the privilege to link a descriptor", false, false, false, true},
+    };
+    for (const method_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        write_file(s / "a.wav", std::string(300000, 'a'));
+        write_file(s / "b.wav", "b");
+        chmod((s / "b.wav").c_str(), 0640);
+        fs::last_write_time(s / "b.wav", fs::file_time_type(std::chrono::seconds(1700000000)));
+        fs::create_symlink("a.wav", s / "link");
+        const auto mtime = fs::last_write_time(s / "b.wav");
+        posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        if (c.no_copy_file_range) posix::fail_syscall(sys::copy_file_range, 1, EXDEV, true);
+        if (c.no_sendfile) posix::fail_syscall(sys::sendfile, 1, EINVAL, true);
+        if (c.no_tmpfile) posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+        if (c.no_linking_descriptors) posix::fail_syscall(sys::linkat, 1, ENOENT);
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(listing(d), (std::vector<std::string>{"a.wav", "b.wav", "link -> a.wav"}));
+        EXPECT_EQ(read_file(d / "a.wav"), std::string(300000, 'a'));
+        EXPECT_EQ(read_file(d / "b.wav"), "b");
+        EXPECT_EQ(fs::status(d / "b.wav").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(fs::last_write_time(d / "b.wav"), mtime);
+        EXPECT_TRUE(listing(s).empty());
+        // One sync of the target file system and one of its folder serve the whole batch.
+        EXPECT_EQ(posix::syscall_count(sys::syncfs), 1);
+        EXPECT_EQ(posix::syscall_count(sys::fsync), 1);
+    }
+}
+
+// The calls of a move that matter for durability, in order, as letters: T a copy opened, S the
+// target synced, L a copy linked in, F its folder synced, U a source removed.
+std::string durability_trace;
+int trace_durability(sys which, long) {
+    const char letter = which == sys::open_tmpfile ? 'T' : which == sys::syncfs ? 'S' : which == sys::linkat ? 'L'
+                        : which == sys::fsync ? 'F' : which == sys::unlinkat ? 'U' : 0;
+    if (letter) durability_trace.push_back(letter);
+    return 0;
+}
+
+// Runs of one letter shortened to the letter: "TTTSLLLFUUU" -> "TSLFU".
+std::string runs(const std::string& s) {
+    std::string out;
+    for (const char c : s)
+        if (out.empty() || out.back() != c) out.push_back(c);
+    return out;
+}
+
+TEST_F(move_fixture, many_files_share_a_sync_and_no_source_goes_before_its_copy_is_durable) {
+    const int files = 600;
+    for (int i = 0; i < files; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x" + std::to_string(i));
     posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    durability_trace.clear();
+    posix::set_syscall_gate(trace_durability);
+    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
+    EXPECT_EQ(listing(dst).size(), static_cast<std::size_t>(files));
+    EXPECT_TRUE(listing(src).empty());
+    // One batch: the copies synced before any is linked, the folder synced before any source goes.
+    EXPECT_EQ(runs(durability_trace), "TSLFU");
+}
+
+// Where the limit on open files is met, the batch goes at once and the copies go on after it.
+TEST_F(move_fixture, too_many_open_files_makes_the_batch_go_early) {
+    const int files = 600;
+    for (int i = 0; i < files; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x" + std::to_string(i));
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 200, EMFILE);
+    posix::fail_syscall(sys::openat, 450, EMFILE);
+    durability_trace.clear();
+    posix::set_syscall_gate(trace_durability);
+    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
+    EXPECT_EQ(listing(dst).size(), static_cast<std::size_t>(files));
+    EXPECT_TRUE(listing(src).empty());
+    EXPECT_EQ(runs(durability_trace), "TSLFUTSLFUTSLFU");
+}
+
+TEST_F(move_fixture, the_clash_question_comes_before_the_copy) {
+    fake_terminal tty;
+    write_file(src / "same.wav", std::string(100000, 'n'));
+    write_file(dst / "same.wav", "old");
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    tty.type("n\n");
+    const shell_result r = shell_move(pattern(), target());
+    EXPECT_TRUE(r.aborted);
+    EXPECT_NE(tty.drawn().find("already holds a file named \"same.wav\""), std::string::npos);
+    EXPECT_EQ(posix::syscall_count(sys::open_tmpfile), 0);
+    EXPECT_EQ(posix::syscall_count(sys::copy_file_range) + posix::syscall_count(sys::sendfile), 0);
+    EXPECT_EQ(listing(dst), std::vector<std::string>{"same.wav"});
+}
+
+// What a writer does to the source while its copy waits for the batch's sync.
+enum class source_change { append, same_size_rewrite, times_only };
+source_change change_to_make;
+fs::path changing_source;
+int change_source_at_sync(sys which, long) {
+    if (which != sys::syncfs) return 0;
+    if (change_to_make == source_change::times_only) {
+        fs::last_write_time(changing_source, fs::file_time_type(std::chrono::seconds(1600000000)));
+    } else {
+        std::FILE* f = std::fopen(changing_source.c_str(), change_to_make == source_change::append ? "ab" : "r+b");
+        std::fputs(change_to_make == source_change::append ? " and more" : "NEW", f);
+        std::fclose(f);
+    }
+    return 0;
+}
+
+// A source written to after its copy began is not removed: its copy goes, the entry fails, the
+// other files move; and a file that a Yes was to replace is back in its place, not in the trash.
+TEST_F(move_fixture, a_source_changed_while_copied_stays_and_its_copy_goes) {
+    for (const source_change change : {source_change::append, source_change::same_size_rewrite, source_change::times_only}) {
+        for (const bool with_clash : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(change)) + (with_clash ? " over a file answered Yes" : ""));
+            sandbox inner;
+            const fs::path s = inner.root / "s", d = inner.root / "d";
+            fake_terminal tty;
+            write_file(s / "live.wav", "old take");
+            write_file(s / "quiet.wav", "quiet");
+            if (with_clash) write_file(d / "live.wav", "in the way");
+            tty.type("y\n");
+            const std::string before = read_file(s / "live.wav");
+            posix::fail_syscall(sys::renameat2, 1, EXDEV);
+            change_to_make = change;
+            changing_source = s / "live.wav";
+            posix::set_syscall_gate(change_source_at_sync);
+            const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+            posix::reset_syscall_faults();
+            EXPECT_EQ(r.code, posix::win_error_gen_failure);
+            EXPECT_FALSE(r.aborted);
+            EXPECT_NE(read_file(s / "live.wav"), change == source_change::times_only ? "" : before);
+            EXPECT_EQ(read_file(d / "quiet.wav"), "quiet");
+            EXPECT_EQ(listing(s), std::vector<std::string>{"live.wav"});
+            if (with_clash) {
+                EXPECT_EQ(listing(d), (std::vector<std::string>{"live.wav", "quiet.wav"}));
+                EXPECT_EQ(read_file(d / "live.wav"), "in the way");
+                EXPECT_TRUE(listing(inner.trash / "files").empty());
+                EXPECT_TRUE(listing(inner.trash / "info").empty());
+            } else {
+                EXPECT_EQ(listing(d), std::vector<std::string>{"quiet.wav"});
+            }
+        }
+    }
+}
+
+// A Yes sends the old file to the trash; when the new one then fails to arrive, the old one
+// comes back to its place and its info file goes, so the target is as it was.
+TEST_F(move_fixture, a_yes_whose_new_file_fails_to_arrive_brings_the_old_one_back) {
+    struct failure_case {
+        const char* what;
+        bool across;
+        sys kind;
+        long nth;
+        int error;
+    };
+    const failure_case cases[] = {
+        {"the rename after the trash fails", false, sys::renameat2, 3, EIO},
+        {"the sync of the copies fails", true, sys::syncfs, 1, EIO},
+        {"the link fails", true, sys::linkat, 1, ENOSPC},
+        {"the sync of the folder fails", true, sys::fsync, 2, EIO},
+        {"the source cannot be removed", true, sys::unlinkat, 1, EROFS},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        fake_terminal tty;
+        write_file(s / "kit.wav", "new");
+        write_file(d / "kit.wav", "old");
+        tty.type("y\n");
+        if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        posix::fail_syscall(c.kind, c.nth, c.error);
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscall_faults();
+        EXPECT_NE(r.code, 0);
+        EXPECT_FALSE(r.aborted);
+        EXPECT_EQ(read_file(d / "kit.wav"), "old");
+        EXPECT_EQ(read_file(s / "kit.wav"), "new");
+        EXPECT_EQ(listing(d), std::vector<std::string>{"kit.wav"});
+        EXPECT_TRUE(listing(inner.trash / "files").empty());
+        EXPECT_TRUE(listing(inner.trash / "info").empty());
+    }
+}
+
+std::string hex(std::uint64_t v) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+// Where the file system has no O_TMPFILE, a copy is made under a temporary name built from the
+// source's device and inode, with no permission bits until it goes into place. A source that
+// bears another's temporary name moves as itself, with no clash asked and without being taken
+// for a leftover; a copy an interrupted run left under its name goes when
+// the same file is copied again.
+TEST_F(move_fixture, without_unnamed_files_a_temporary_name_never_clashes_and_a_leftover_goes) {
+    write_file(src / "a.wav", "a");
+    write_file(src / "b.wav", "the whole of b");
+    struct stat a {}, b {};
+    ASSERT_EQ(stat((src / "a.wav").c_str(), &a), 0);
+    ASSERT_EQ(stat((src / "b.wav").c_str(), &b), 0);
+    const std::string a_temp = ".tivalde-partial-" + hex(a.st_dev) + "-" + hex(a.st_ino);
+    const std::string b_temp = ".tivalde-partial-" + hex(b.st_dev) + "-" + hex(b.st_ino);
+    write_file(src / a_temp, "a user's file that happens to bear that name");
+    write_file(dst / b_temp, "the whole");
+    chmod((dst / b_temp).c_str(), 0);
+    posix::set_terminal_path_for_tests((box.root / "no terminal").c_str());
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
     const shell_result r = shell_move(pattern(), target());
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(listing(dst), (std::vector<std::string>{"a.wav", "b.wav", "link -> a.wav"}));
-    EXPECT_EQ(read_file(dst / "a.wav"), std::string(300000, 'a'));
-    EXPECT_EQ(fs::status(dst / "b.wav").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(fs::last_write_time(dst / "b.wav"), mtime);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(listing(dst), (std::vector<std::string>{a_temp, "a.wav", "b.wav"}));
+    EXPECT_EQ(read_file(dst / a_temp), "a user's file that happens to bear that name");
+    EXPECT_EQ(read_file(dst / "b.wav"), "the whole of b");
     EXPECT_TRUE(listing(src).empty());
-    EXPECT_EQ(posix::syscall_count(sys::fsync), 2 + 3);  // each copied file, and the folder after each placement
 }
 
 TEST_F(move_fixture, a_failed_copy_leaves_the_source_and_no_partial_file) {
     const int errors[] = {ENOSPC, EIO, EROFS, EACCES};
-    const sys kinds[] = {sys::write, sys::fsync, sys::openat, sys::renameat2, sys::unlinkat, sys::read, sys::close};
+    const sys kinds[] = {sys::write,  sys::fsync,    sys::openat,          sys::renameat2, sys::unlinkat,
+                         sys::read,   sys::close,    sys::open_tmpfile,    sys::syncfs,    sys::linkat,
+                         sys::futimens, sys::fstatat, sys::copy_file_range};
     for (const sys kind : kinds) {
         for (const int error : errors) {
             sandbox inner;
@@ -253,20 +487,6 @@ TEST_F(move_fixture, a_failed_copy_leaves_the_source_and_no_partial_file) {
             for (const std::string& e : listing(d)) EXPECT_EQ(e.find(".tivalde-partial"), std::string::npos) << e;
         }
     }
-}
-
-TEST_F(move_fixture, a_clash_across_file_systems_asks_too) {
-    fake_terminal tty;
-    write_file(src / "same.wav", "new");
-    write_file(dst / "same.wav", "old");
-    posix::reset_syscall_counts();
-    posix::fail_syscall(sys::renameat2, 1, EXDEV);
-    tty.type("n\n");
-    const shell_result r = shell_move(pattern(), target());
-    EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(read_file(dst / "same.wav"), "old");
-    EXPECT_EQ(read_file(src / "same.wav"), "new");
-    EXPECT_EQ(listing(dst), std::vector<std::string>{"same.wav"});
 }
 
 TEST_F(move_fixture, a_real_second_file_system) {
@@ -294,19 +514,26 @@ int advancing_clock(clockid_t, struct timespec* tp) {
     return 0;
 }
 
+// Within one file system and across two (where files go in batches), with the same line.
 TEST_F(move_fixture, a_long_move_shows_one_progress_line_and_clears_it) {
-    fake_terminal tty;
-    for (int i = 0; i < 1500; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x");
-    fake_ms = 0;
-    posix::syscalls().clock_gettime = advancing_clock;
-    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
-    const std::string drawn = tty.drawn();
-    ASSERT_GE(drawn.size(), 4u);
-    EXPECT_EQ(drawn.substr(0, 17), "\rMoving contents:");
-    EXPECT_NE(drawn.find(" of 1,500 files\x1b[K"), std::string::npos);
-    EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1b[K");
-    EXPECT_EQ(drawn.find('\n'), std::string::npos);
-    EXPECT_EQ(listing(dst).size(), 1500u);
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        fake_terminal tty;
+        for (int i = 0; i < 1500; ++i) write_file(s / ("s" + std::to_string(i) + ".wav"), "x");
+        fake_ms = 0;
+        posix::syscalls().clock_gettime = advancing_clock;
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
+        const std::string drawn = tty.drawn();
+        ASSERT_GE(drawn.size(), 4u);
+        EXPECT_EQ(drawn.substr(0, 17), "\rMoving contents:");
+        EXPECT_NE(drawn.find(" of 1,500 files\x1b[K"), std::string::npos);
+        EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1b[K");
+        EXPECT_EQ(drawn.find('\n'), std::string::npos);
+        EXPECT_EQ(listing(d).size(), 1500u);
+    }
 }
 
 // A clock that never moves: a quick move, however loaded the machine running the test.
