@@ -6,9 +6,16 @@
 #
 # On a machine without the tools it prints "SKIPPED: ..." with the packages to install and
 # exits 0; it never reports a pass it did not see.
+#
+# test-windows.sh --build-dir DIR runs the tests of a Windows build already made in DIR (the
+# release build's), and there a missing package is a failure: a release is never made untested.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
+build_dir=
+if [ "${1:-}" = --build-dir ]; then
+  build_dir=${2:?usage: test-windows.sh [--build-dir DIR]}
+fi
 
 missing=()
 need() { command -v "$1" >/dev/null 2>&1 || missing+=("$2"); }
@@ -27,12 +34,20 @@ need xdotool xdotool
 if [ ${#missing[@]} -ne 0 ]; then
   # One mention per package.
   list=$(printf '%s\n' "${missing[@]}" | sort -u | tr '\n' ' ')
+  if [ -n "$build_dir" ]; then
+    echo "FAILED: the Windows suite needs the Debian packages: ${list% }" >&2
+    exit 1
+  fi
   echo "SKIPPED: the Windows suite needs the Debian packages: ${list% }"
   exit 0
 fi
 
 . "$here/scripts/wine-env.sh"
-tivalde_wine_pick || { echo "SKIPPED: no usable Wine loader"; exit 0; }
+if ! tivalde_wine_pick; then
+  [ -z "$build_dir" ] || { echo "FAILED: no usable Wine loader (Debian package wine64)" >&2; exit 1; }
+  echo "SKIPPED: no usable Wine loader"
+  exit 0
+fi
 
 # One prefix for the suites that do not depend on prefix state.
 root=$(tivalde_wine_root_create)
@@ -44,6 +59,11 @@ if ! (tivalde_wine_enter "$root" && tivalde_wine_boot "$root"); then
 fi
 
 rc=0
-TIVALDE_WINE_ROOT="$root" "$here/scripts/with-display.sh" cmake --workflow --preset mingw || rc=$?
+if [ -n "$build_dir" ]; then
+  TIVALDE_WINE_ROOT="$root" "$here/scripts/with-display.sh" \
+    ctest --test-dir "$build_dir" --output-on-failure -j 4 || rc=$?
+else
+  TIVALDE_WINE_ROOT="$root" "$here/scripts/with-display.sh" cmake --workflow --preset mingw || rc=$?
+fi
 tivalde_wine_end "$root"
 exit "$rc"
