@@ -5,13 +5,15 @@ set(CPACK_PACKAGE_VENDOR Kelvor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tidies up what old Tivalde beta releases left behind")
 set(CPACK_PACKAGE_CONTACT "Kelvor <support@kelvor.example>")
-set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  # The .exe goes in as the link made it (already stripped there): strip would give it a fresh
+  # PE time stamp and so new bytes on every build.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tivalde-cleanup-${PROJECT_VERSION}-win64)
 else()
   set(CPACK_GENERATOR DEB)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

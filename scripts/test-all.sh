@@ -22,6 +22,7 @@ run_suite linux cmake --workflow --preset linux
 run_suite sanitizers cmake --workflow --preset asan
 run_suite fuzz bash scripts/test-fuzz.sh
 run_suite windows bash scripts/test-windows.sh
+run_suite packages bash scripts/test-packages.sh
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED suites: ${failed[*]}"
