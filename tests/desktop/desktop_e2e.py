@@ -308,6 +308,9 @@ def outer(args, program):
         display = desktop_world.VirtualDisplay()
         env = desktop_world.base_environment(root)
         env.update({"DISPLAY": display.name, "TIVALDE_DESKTOP_ROOT": root, "TIVALDE_PROGRAM": program})
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if os.environ.get(name):
+                env[name] = os.environ[name]
         inner = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--program", program,
                  *args.command]
         result = subprocess.run(inner, env=env, timeout=SESSION_TIMEOUT, stdin=subprocess.DEVNULL)

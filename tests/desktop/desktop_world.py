@@ -116,7 +116,7 @@ class World:
 
     def program_environment(self, extra):
         env = dict(self.env)
-        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if os.environ.get(name):
                 env[name] = os.environ[name]
         for name, value in extra.items():
