@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 r"""Whole runs of the Linux program's desktop face, as a desktop user meets it.
 
-    desktop_e2e.py --program BUILT [--list | case NAME | screenshot FOLDER]
+    desktop_e2e.py --program BUILT [--list | case NAME | screenshot FOLDER | session COMMAND...]
 
 Each case runs in a throw-away world (desktop_world.py): HOME and the XDG folders in a temporary
 folder, an Xvfb of its own, and a D-Bus session (dbus-run-session) whose accessibility bus
@@ -10,7 +10,8 @@ starts it, with no terminal; its dialogs are read through AT-SPI (title, kind, t
 buttons with their mnemonics, the default, modality) and through X (window title, centring),
 and answered through AT-SPI actions or real keys (xdotool). Then the exit code, the diagnostic
 streams, HOME's tree and the trash are compared with what the case expects. The fallbacks to
-the terminal dialog run on a pseudo-terminal.
+the terminal dialog run on a pseudo-terminal. `session` runs a command (a test program of the
+POSIX layer) in such a world instead.
 
 The program is TIVALDE_PROGRAM when set (the packaged one, say), else BUILT. Debian's python3-gi
 and python3-pyatspi belong to /usr/bin/python3, which runs this file.
@@ -326,6 +327,8 @@ def outer(args, program):
 
 def inner(args, program):
     world = desktop_world.World(os.environ["TIVALDE_DESKTOP_ROOT"])
+    if args.command[0] == "session":
+        return subprocess.run(args.command[1:], env=world.program_environment({}), cwd=world.root).returncode
     if args.command[0] == "screenshot":
         import screenshots
         return screenshots.take(world, program, os.path.abspath(args.command[1]))
@@ -341,15 +344,16 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--list", action="store_true")
-    parser.add_argument("command", nargs="*")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.list:
         print(";".join(CASES))
         return 0
     valid = (len(args.command) == 2 and args.command[0] == "case" and args.command[1] in CASES) or \
-            (len(args.command) == 2 and args.command[0] == "screenshot")
+            (len(args.command) == 2 and args.command[0] == "screenshot") or \
+            (len(args.command) >= 2 and args.command[0] == "session")
     if not valid:
-        parser.error("expected: case NAME, or screenshot FOLDER")
+        parser.error("expected: case NAME, screenshot FOLDER, or session COMMAND...")
     try:
         program = desktop_world.program_under_test(args.program)
         if os.environ.get("TIVALDE_DESKTOP_ROOT"):
