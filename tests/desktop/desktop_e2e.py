@@ -235,6 +235,15 @@ def case_clash_in_the_desktop_face(world, program, failures):
     failures.expect("the trash", world.trash_items(), {})
 
 
+def gtk_library_path():
+    listing = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        name, _, path = line.strip().partition(" => ")
+        if name.startswith("libgtk-3.so.0 "):
+            return path
+    raise Missing("libgtk-3.so.0 is missing: install the Debian package libgtk-3-0 (scripts/install-deps.sh)")
+
+
 def unused_display():
     for number in range(65000, 64000, -1):
         if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
@@ -256,8 +265,18 @@ def case_fallbacks(world, program, failures):
         ("a Wayland name without a compositor", {"DISPLAY": None, "WAYLAND_DISPLAY": "tivalde-no-such-compositor"}),
         ("the terminal face forced on a live display", {"TIVALDE_DIALOGS": "terminal", "DISPLAY": live}),
     ]
+    # GTK itself failing to load, on a live display: in a mount namespace of the run's own, an
+    # empty file stands in for the library, so that dlopen fails as where GTK is not installed.
+    if os.geteuid() == 0:
+        library = os.path.realpath(gtk_library_path())
+        hide = ["/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                'mount --bind /dev/null "$0" && exec "$1"', library]
+        rows.append(("GTK cannot be loaded, on a live display", {"DISPLAY": live, "wrapper": hide}))
+    else:
+        print("SKIPPED row: GTK cannot be loaded (needs root to hide the library in a mount namespace)")
     for what, extra in rows:
-        run = world.start_on_terminal(program, extra)
+        wrapper = extra.pop("wrapper", ())
+        run = world.start_on_terminal(program, extra, wrapper)
         if not run.wait_for(WELCOME_PROMPT) or not run.wait_for(WELCOME_BUTTONS):
             failures.append(f"{what}: no terminal dialog; the terminal showed {run.screen!r}")
         elif extra.get("DISPLAY") == live:

@@ -180,14 +180,15 @@ class World:
             return subprocess.Popen([program], env=self.program_environment(extra or {}), cwd=self.root,
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
 
-    def start_on_terminal(self, program, extra=None):
-        return TerminalRun(self, program, self.program_environment(extra or {}))
+    def start_on_terminal(self, program, extra=None, wrapper=()):
+        """On a pseudo-terminal; `wrapper` is an argv that runs the program (its last word)."""
+        return TerminalRun(self, program, self.program_environment(extra or {}), wrapper)
 
 
 class TerminalRun:
     """The program on a pseudo-terminal of its own, its standard streams going to files."""
 
-    def __init__(self, world, program, env):
+    def __init__(self, world, program, env, wrapper=()):
         out = os.open(world.out_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         err = os.open(world.err_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         self.pid, self.master = pty.fork()
@@ -195,7 +196,8 @@ class TerminalRun:
             os.dup2(out, 1)
             os.dup2(err, 2)
             os.chdir(world.root)
-            os.execve(program, [program], env)
+            argv = [*wrapper, program]
+            os.execve(argv[0], argv, env)
         os.close(out)
         os.close(err)
         self.screen = b""
