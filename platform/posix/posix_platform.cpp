@@ -10,7 +10,7 @@
 namespace {
 
 const platform_api posix_table = {
-    posix::terminal_message_box,  posix::known_folder_path, posix::free_known_folder_buffer,
+    posix::message_box,           posix::known_folder_path, posix::free_known_folder_buffer,
     posix::shell_file_operation,  posix::directory_is_empty, posix::file_attributes,
     posix::char_is_alpha,
 };
