@@ -10,7 +10,10 @@
 #include <string>
 
 #include "platform/posix/dialog_face.h"
-#include "tests/posix/posix_fixture.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
+#include "tests/posix/test_files.h"
+#include "tests/posix/tree_listing.h"
 
 namespace {
 
