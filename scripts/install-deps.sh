@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64           # the Windows build
   wine64 xvfb xdotool                                            # the Windows tests under Wine
   libgtk-3-0 at-spi2-core dbus-daemon python3-gi python3-pyatspi # the desktop face, its AT-SPI
-  gir1.2-atspi-2.0 gir1.2-gtk-3.0                                #   tests and its screenshots
+  gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales                        #   tests and its screenshots
 )
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
