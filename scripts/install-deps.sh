@@ -19,7 +19,7 @@ packages=(
   librsvg2-bin icoutils                                          # the icon: rsvg-convert, icotool
   dpkg-dev file lintian desktop-file-utils man-db unzip          # the packages: dpkg-shlibdeps, lintian, desktop-file-validate, man
   libgtk-3-0 at-spi2-core python3-gi python3-pyatspi             # the desktop face, its AT-SPI
-  gir1.2-atspi-2.0 gir1.2-gtk-3.0                                #   tests and its screenshots
+  gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales                        #   tests and its screenshots
 )
 export DEBIAN_FRONTEND=noninteractive
 # Waits for another apt run (a fresh machine's first upgrade) instead of failing on its lock.

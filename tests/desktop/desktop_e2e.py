@@ -244,6 +244,48 @@ def gtk_library_path():
     raise Missing("libgtk-3.so.0 is missing: install the Debian package libgtk-3-0 (scripts/install-deps.sh)")
 
 
+def case_buttons_in_the_users_language(world, program, failures):
+    """The buttons are GTK's own, so they speak the user's language as GTK does (German here,
+    from a locale compiled into the world), mnemonics included; the texts stay the program's."""
+    import atspi_boxes
+    desktop_world.require("localedef", "libc-bin")
+    desktop_world.require("/usr/share/i18n/locales/de_DE", "locales")
+    locales = os.path.join(world.root, "locales")
+    os.mkdir(locales)
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                          capture_output=True, text=True)
+    if not os.path.exists(os.path.join(locales, "de_DE.UTF-8", "LC_MESSAGES")):
+        failures.append(f"localedef could not make the German locale: {made.stdout}{made.stderr}")
+        return
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    process = world.start(program, {"LANG": "de_DE.UTF-8", "LOCPATH": locales})
+    expected = [
+        (TEXTS["welcome_text"], ["OK", "Abbrechen"], ["<Alt>o", "<Alt>a"], "Return"),
+        (TEXTS["lark_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+n"),
+        (TEXTS["summit_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+a"),
+    ]
+    try:
+        previous = None
+        for number, (text, buttons, mnemonics, keys) in enumerate(expected, 1):
+            box = atspi_boxes.next_box(process, previous)
+            if box is None:
+                failures.append(f"box {number} did not show")
+                break
+            failures.expect(f"box {number}: text", box.texts, [text.replace("\r\n", "\n")])
+            failures.expect(f"box {number}: buttons", box.button_names, buttons)
+            failures.expect(f"box {number}: mnemonics", box.mnemonics, mnemonics)
+            box.key(keys)
+            previous = box.window
+    except BaseException:
+        process.kill()
+        process.wait(timeout=30)
+        raise
+    failures.expect("exit code after Abbrechen", desktop_world.wait_exit(process), 1)
+    check_untouched(failures, world, before)
+
+
 def unused_display():
     for number in range(65000, 64000, -1):
         if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
@@ -297,6 +339,7 @@ CASES = {
     "cancel_at_welcome_touches_nothing": case_cancel_at_welcome,
     "a_full_cleanup": case_full_cleanup,
     "a_clash_answered_in_the_desktop_face": case_clash_in_the_desktop_face,
+    "buttons_in_the_users_language": case_buttons_in_the_users_language,
     "fallbacks_to_the_terminal_dialog": case_fallbacks,
 }
 
