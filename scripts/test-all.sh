@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: the Linux build, the same under sanitizers, the fuzz
-# target, and the Windows build under Wine. Exits non-zero when any suite fails.
-set -uo pipefail
+# target, the Windows build under Wine, and the packages. Every suite runs even when an earlier
+# one failed; the exit code is non-zero when any failed.
+set -euo pipefail
 cd "$(dirname "$0")/.."
 
 failed=()
@@ -19,8 +20,9 @@ run_suite() {
 
 run_suite linux cmake --workflow --preset linux
 run_suite sanitizers cmake --workflow --preset asan
-[ -x scripts/test-fuzz.sh ] && run_suite fuzz bash scripts/test-fuzz.sh
-[ -x scripts/test-windows.sh ] && run_suite windows bash scripts/test-windows.sh
+run_suite fuzz bash scripts/test-fuzz.sh
+run_suite windows bash scripts/test-windows.sh
+run_suite packages bash scripts/test-packages.sh
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED suites: ${failed[*]}"

@@ -1,4 +1,5 @@
-# Shared by the Wine scripts (sourced, POSIX sh): a throw-away Wine world in one temporary folder.
+# Shared by the Wine scripts (sourced by bash under set -euo pipefail): a throw-away Wine world in
+# one temporary folder.
 #
 #   ROOT/home     HOME (a new prefix links Documents, Desktop, ... here)
 #   ROOT/data     XDG_DATA_HOME (Wine's Recycle Bin is ROOT/data/Trash)
@@ -64,7 +65,7 @@ tivalde_wine_contained() {
         case "$_entry" in */Documents) _found_documents=yes ;; esac
     done
     for _entry in "$_users"/*/Documents; do
-        [ -e "$_entry" ] && _found_documents=yes
+        if [ -e "$_entry" ]; then _found_documents=yes; fi
     done
     [ "$_found_documents" = yes ] || { echo "wine-env: no Documents folder in the prefix" >&2; return 1; }
 }
@@ -75,7 +76,7 @@ tivalde_wine_boot() {
         echo "wine-env: wineboot failed or timed out, see $1/wineboot.log" >&2
         return 1
     }
-    timeout -k 5 60 "$TIVALDE_WINESERVER" -w
+    timeout -k 5 60 "$TIVALDE_WINESERVER" -w || true
     tivalde_wine_contained "$1"
 }
 
@@ -86,8 +87,9 @@ tivalde_wine_end() {
         *) echo "wine-env: refusing to remove $1" >&2; return 1 ;;
     esac
     [ -d "$1" ] || return 0
-    WINEPREFIX="$1/prefix" timeout -k 5 30 "$TIVALDE_WINESERVER" -k >/dev/null 2>&1
-    WINEPREFIX="$1/prefix" timeout -k 5 30 "$TIVALDE_WINESERVER" -w >/dev/null 2>&1
+    # No server left running is the usual case here, not a failure.
+    WINEPREFIX="$1/prefix" timeout -k 5 30 "$TIVALDE_WINESERVER" -k >/dev/null 2>&1 || true
+    WINEPREFIX="$1/prefix" timeout -k 5 30 "$TIVALDE_WINESERVER" -w >/dev/null 2>&1 || true
     if [ -n "${TIVALDE_KEEP_WINE_ROOT:-}" ]; then
         echo "wine-env: kept $1" >&2
         return 0

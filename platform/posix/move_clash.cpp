@@ -24,7 +24,7 @@ int ask_replace(const move_job& job, const std::string& name) {
                                 u"\".\r\n\r\nYes moves this one in and sends the existing file "
                                 u"to the trash.\r\nNo skips this file. Cancel stops the move.";
     const char16_t* caption = job.title && job.title[0] ? job.title : u"Move";
-    return terminal_message_box(nullptr, text.c_str(), caption, MB_YESNOCANCEL | MB_ICONWARNING);
+    return message_box(nullptr, text.c_str(), caption, MB_YESNOCANCEL | MB_ICONWARNING);
 }
 
 }  // namespace

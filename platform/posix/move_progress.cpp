@@ -1,5 +1,6 @@
 #include "platform/posix/move_progress.h"
 
+#include "platform/posix/progress_window_gtk.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/utf.h"
@@ -22,6 +23,11 @@ struct timespec now() {
 }
 
 void draw(move_progress& p, const struct timespec& t) {
+    if (progress_window_show(p.title, p.done, p.total)) {  // the desktop face's window instead
+        p.drawn = true;
+        p.last_draw = t;
+        return;
+    }
     if (p.tty < 0) {
         p.tty = open_terminal();
         if (p.tty < 0) {
@@ -71,6 +77,7 @@ void progress_step(move_progress& p, progress_pace pace) {
 }
 
 void progress_finish(move_progress& p) {
+    progress_window_close();
     if (p.tty >= 0) {
         if (p.drawn) write_all(p.tty, "\r\x1b[K", 4);
         sys_close(p.tty);

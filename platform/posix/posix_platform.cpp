@@ -10,7 +10,7 @@
 namespace {
 
 const platform_api posix_table = {
-    .MessageBoxW = posix::terminal_message_box,
+    .MessageBoxW = posix::message_box,
     .SHGetKnownFolderPath = posix::known_folder_path,
     .CoTaskMemFree = posix::free_known_folder_buffer,
     .SHFileOperationW = posix::shell_file_operation,

@@ -16,4 +16,6 @@ int open_terminal() {
 
 void set_terminal_path_for_tests(const char* path) { test_terminal = path ? path : ""; }
 
+bool terminal_set_for_tests() { return !test_terminal.empty(); }
+
 }  // namespace posix

@@ -9,5 +9,6 @@ int open_terminal();
 
 // Tests point the layer at a pseudo-terminal of their own instead of /dev/tty (null restores it).
 void set_terminal_path_for_tests(const char* path);
+bool terminal_set_for_tests();
 
 }  // namespace posix

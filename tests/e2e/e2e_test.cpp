@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const program = TIVALDE_PROGRAM;
+// The build tree's program, or the one TIVALDE_PROGRAM names (the package tests run these cases
+// on the program unpacked from the .deb).
+const char* const program = std::getenv("TIVALDE_PROGRAM") ? std::getenv("TIVALDE_PROGRAM") : TIVALDE_PROGRAM;
 const char* const scratch_prefix = "tivalde-e2e-";
 
 std::string read_file(const fs::path& p) {

@@ -14,7 +14,29 @@
 
 namespace {
 
-bool have(const char* tool) { return run_command(std::string("command -v ") + tool + " >/dev/null").status == 0; }
+// What these tests call, and the Debian package that brings it (scripts/install-deps.sh installs
+// them all). A missing one fails the test with the package named: a skip would pass unseen.
+struct prerequisite {
+    const char* what;
+    const char* present;  // a shell test that succeeds when it is there
+    const char* package;
+};
+const prerequisite trash_cli{"trash-list and trash-restore", "command -v trash-list && command -v trash-restore", "trash-cli"};
+const prerequisite gio{"gio", "command -v gio", "libglib2.0-bin"};
+// Without GIO's GVfs module every "gio trash" answers "Operation not supported".
+const prerequisite gvfs_module{"GIO's GVfs module", "ls /usr/lib/*/gio/modules/libgvfsdbus.so", "gvfs"};
+const prerequisite gvfs_trash{"the GVfs trash daemon", "test -x /usr/libexec/gvfsd-trash", "gvfs-daemons"};
+const prerequisite session_bus{"dbus-run-session", "command -v dbus-run-session", "dbus-daemon"};
+const prerequisite ext4_tools{"mkfs.ext4", "command -v mkfs.ext4", "e2fsprogs"};
+
+std::string missing(std::initializer_list<prerequisite> needs) {
+    std::string text;
+    for (const prerequisite& p : needs) {
+        if (run_command(std::string("(") + p.present + ") >/dev/null 2>&1").status != 0)
+            text += std::string(text.empty() ? "missing: " : "; ") + p.what + " (Debian package " + p.package + ")";
+    }
+    return text;
+}
 
 std::string quoted(const std::string& s) {
     std::string q = "'";
@@ -36,7 +58,7 @@ command_result with_session_bus(const std::string& script) {
 const std::string accented = "Caf\xC3\xA9 \xC5\x81\xC3\xB3" "d\xC5\xBA.wav";
 
 TEST(trash_interop, trash_cli_lists_and_restores) {
-    if (!have("trash-list") || !have("trash-restore")) GTEST_SKIP() << "trash-cli is not installed";
+    if (const std::string m = missing({trash_cli}); !m.empty()) FAIL() << m;
     sandbox box;
     const fs::path docs = box.root / "Documents" / "Tivalde" / "Lark Beta";
     write_file(docs / accented, "accented bytes");
@@ -60,7 +82,7 @@ TEST(trash_interop, trash_cli_lists_and_restores) {
 }
 
 TEST(trash_interop, our_info_file_is_the_one_gio_writes) {
-    if (!have("gio")) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+    if (const std::string m = missing({gio}); !m.empty()) FAIL() << m;
     sandbox box;
     write_file(box.root / "ours" / accented, "a");
     write_file(box.root / "theirs" / accented, "b");
@@ -77,8 +99,7 @@ TEST(trash_interop, our_info_file_is_the_one_gio_writes) {
 }
 
 TEST(trash_interop, gio_lists_and_restores) {
-    if (!have("gio") || !have("dbus-run-session") || !fs::exists("/usr/libexec/gvfsd-trash"))
-        GTEST_SKIP() << "needs gio, dbus-run-session and the GVfs trash daemon (gvfs-daemons)";
+    if (const std::string m = missing({gio, gvfs_module, gvfs_trash, session_bus}); !m.empty()) FAIL() << m;
     sandbox box;
     const fs::path docs = box.root / "Documents" / "Tivalde";
     write_file(docs / accented, "accented");
@@ -102,8 +123,8 @@ TEST(trash_interop, gio_lists_and_restores) {
 }
 
 TEST(trash_interop, top_folder_trash_on_a_second_file_system) {
-    if (!have("trash-list") || !have("gio") || !have("dbus-run-session"))
-        GTEST_SKIP() << "needs trash-cli, gio and dbus-run-session";
+    if (const std::string m = missing({trash_cli, gio, gvfs_module, gvfs_trash, session_bus, ext4_tools}); !m.empty())
+        FAIL() << m;
     if (!running_as_root()) GTEST_SKIP() << "needs root for a private mount namespace and a loop device";
     sandbox box;
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)

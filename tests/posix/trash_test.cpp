@@ -373,6 +373,12 @@ struct second_file_system {
             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16m") != 0) skip_reason = "cannot mount tmpfs";
             return;
         }
+        if (run_command("command -v mkfs.ext4 >/dev/null").status != 0) {
+            // A missing tool is not this machine's limit but an install that went wrong.
+            ADD_FAILURE() << "missing: mkfs.ext4 (Debian package e2fsprogs)";
+            skip_reason = "mkfs.ext4 is missing";
+            return;
+        }
         const fs::path image = where.parent_path() / (where.filename().string() + ".img");
         const command_result r = run_command("truncate -s 24M '" + image.string() + "' && mkfs.ext4 -q -F '" +
                                              image.string() + "' && mount -o loop '" + image.string() + "' '" +

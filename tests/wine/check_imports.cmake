@@ -6,7 +6,8 @@
 # (which the runtime may use), and msvcrt.dll, the C runtime that MinGW-w64 links against by
 # default and that every Windows carries in System32. The runtime libraries of GCC
 # (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) must be linked in, so they are not allowed.
-cmake_minimum_required(VERSION 3.20)
+# The policies of the version the project requires (the top-level CMakeLists.txt).
+cmake_policy(VERSION 3.25)
 
 set(allowed kernel32.dll user32.dll shell32.dll shlwapi.dll ole32.dll advapi32.dll msvcrt.dll)
 

@@ -1,0 +1,133 @@
+"""The program's GTK dialogs as a screen reader and a keyboard user meet them: read through
+AT-SPI (the accessibility bus), answered through AT-SPI actions or through real key presses
+(xdotool). Seen with GTK 3.24 under Xvfb without a window manager: keys reach a dialog only
+after `xdotool windowfocus --sync`, since nothing else gives it the input focus, and
+`xdotool key --window` sends synthetic events, which GTK ignores."""
+
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+BOX_TIMEOUT = 30
+XDOTOOL_TIMEOUT = 10
+
+
+class Box:
+    """One dialog as read: its accessible parts and its X window."""
+
+    def __init__(self, alert, window):
+        self.alert = alert
+        self.window = window
+        self.title = alert.name
+        self.kind = alert.description
+        states = alert.getState()
+        self.modal = states.contains(pyatspi.STATE_MODAL)
+        self.texts, self.icons, self.buttons = [], [], []
+        for node in walk(alert):
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            role = node.getRole()
+            if role == pyatspi.ROLE_LABEL:
+                text = node.queryText()
+                self.texts.append(text.getText(0, text.characterCount))
+            elif role == pyatspi.ROLE_ICON:
+                self.icons.append(node.name)
+            elif role == pyatspi.ROLE_PUSH_BUTTON:
+                self.buttons.append(node)
+        self.button_names = [b.name for b in self.buttons]
+        self.mnemonics = [b.queryAction().getKeyBinding(0) for b in self.buttons]
+        self.defaults = [b.name for b in self.buttons if b.getState().contains(pyatspi.STATE_IS_DEFAULT)]
+        self.x_title = xdotool("getwindowname", window).strip()
+        geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
+        self.geometry = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def click(self, name):
+        """Presses a button through its AT-SPI action, as a screen reader does."""
+        button = self.buttons[self.button_names.index(name)]
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("click"))
+
+    def key(self, keys):
+        """Gives the dialog the input focus and presses real keys ("Return", "alt+n")."""
+        xdotool("windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys)
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=XDOTOOL_TIMEOUT)
+    if result.returncode != 0:
+        raise RuntimeError(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
+    return result.stdout
+
+
+def walk(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from walk(child)
+
+
+def _pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def _alerts_of(pid):
+    """The showing dialogs of the process, read afresh (the cache would keep closed ones)."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clear_cache()
+    for app in desktop:
+        if app is None:
+            continue
+        try:
+            if app.get_process_id() != pid:
+                continue
+            app.clear_cache()
+            return [w for w in app if w is not None and w.getRole() == pyatspi.ROLE_ALERT
+                    and w.getState().contains(pyatspi.STATE_SHOWING)]
+        except GLib.Error:
+            continue
+    return []
+
+
+def visible_windows(title):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                            capture_output=True, text=True, timeout=XDOTOOL_TIMEOUT)
+    return result.stdout.split()
+
+
+def next_box(process, previous_window=None, timeout=BOX_TIMEOUT):
+    """The process's dialog once it shows, after the one on `previous_window` has gone; None
+    when none shows (or the process ends) within the time."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        _pump()
+        if process.poll() is not None:
+            return None
+        alerts = _alerts_of(process.pid)
+        if len(alerts) == 1:
+            windows = [w for w in visible_windows(alerts[0].name) if w != previous_window]
+            if len(windows) == 1:
+                return Box(alerts[0], windows[0])
+        time.sleep(0.1)
+    return None
+
+
+def application_of(pid):
+    """Whether the process shows up on the accessibility bus at all."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clear_cache()
+    for app in desktop:
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return True
+        except GLib.Error:
+            continue
+    return False

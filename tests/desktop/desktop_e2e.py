@@ -1,0 +1,430 @@
+#!/usr/bin/python3
+r"""Whole runs of the Linux program's desktop face, as a desktop user meets it.
+
+    desktop_e2e.py --program BUILT [--list | case NAME | screenshot FOLDER | session COMMAND...]
+
+Each case runs in a throw-away world (desktop_world.py): HOME and the XDG folders in a temporary
+folder, an Xvfb of its own, and a D-Bus session (dbus-run-session) whose accessibility bus
+(at-spi2-core) carries what GTK tells screen readers. The program starts as a desktop menu
+starts it, with no terminal; its dialogs are read through AT-SPI (title, kind, text, icon,
+buttons with their mnemonics, the default, modality) and through X (window title, centring),
+and answered through AT-SPI actions or real keys (xdotool). Then the exit code, the diagnostic
+streams, HOME's tree and the trash are compared with what the case expects. The fallbacks to
+the terminal dialog run on a pseudo-terminal. `session` runs a command (a test program of the
+POSIX layer) in such a world instead.
+
+The program is TIVALDE_PROGRAM when set (the packaged one, say), else BUILT. Debian's python3-gi
+and python3-pyatspi belong to /usr/bin/python3, which runs this file.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import box_texts  # noqa: E402
+import desktop_world  # noqa: E402
+from desktop_world import Missing  # noqa: E402
+
+TEXTS = box_texts.load()
+CAPTION = TEXTS["caption"]
+MOVE_TITLE = "Moving contents"
+SCREEN = (1280, 1024)
+SESSION_TIMEOUT = 600
+
+OK_CANCEL = ["OK", "Cancel"]
+OK_ONLY = ["OK"]
+YES_NO_CANCEL = ["Yes", "No", "Cancel"]
+MNEMONICS = {"OK": "<Alt>o", "Cancel": "<Alt>c", "Yes": "<Alt>y", "No": "<Alt>n"}
+
+# box -> (title, kind, text, buttons); the kind is what GTK calls the message type, which the
+# dialog's icon shows.
+BOXES = {
+    "welcome": (CAPTION, "Information", TEXTS["welcome_text"], OK_CANCEL),
+    "lark question": (CAPTION, "Error", TEXTS["lark_question_text"], YES_NO_CANCEL),
+    "summit question": (CAPTION, "Error", TEXTS["summit_question_text"], YES_NO_CANCEL),
+    "sound bank question": (CAPTION, "Error", TEXTS["sound_bank_question_text"], YES_NO_CANCEL),
+}
+
+
+def summary(*lines):
+    text = "Cleanup summary:\r\n\r\n" + "".join(f"- {line}\r\n" for line in lines) + "\r\nHave a nice yay!"
+    return (CAPTION, "Information", text, OK_ONLY)
+
+
+def clash(name):
+    text = (f"The destination folder already holds a file named \"{name}\".\r\n\r\n"
+            "Yes moves this one in and sends the existing file to the trash.\r\n"
+            "No skips this file. Cancel stops the move.")
+    return (MOVE_TITLE, "Warning", text, YES_NO_CANCEL)
+
+
+NOTHING_DONE = (CAPTION, "Information", TEXTS["nothing_done_text"], OK_ONLY)
+
+FULL_SUMMARY = summary(
+    "Empty Tivalde documents folders removed", "Empty folders removed", "First Summit Beta 0.9.4 data removed",
+    "First Summit Beta 0.9.4 settings moved", "First Summit Beta 0.9.4 user database moved",
+    "Old Tivalde Beta crash dumps removed", "Old Tivalde Lark application data removed",
+    "Old Tivalde Lark database removed", "Old Tivalde Summit Beta application data removed",
+    "Old Tivalde Summit Beta database removed", "Tivalde Lark Sound Banks moved")
+
+OLD_PROFILE = {
+    "Documents/Tivalde/Lark Beta/Database/history-1.db": "lark db",
+    "Documents/Tivalde/Summit Beta/Database/user-1.db": "summit db",
+    "Documents/Tivalde/Lark/Sound Banks/Kick.wav": "kick",
+    "Documents/Tivalde Beta/Summit/0.9/0.9.4/settings-1.json": "settings",
+    "Documents/Tivalde Beta/Summit/0.9/user-1.db": "first beta db",
+    ".local/share/Kelvor/Tivalde/Lark/settings.json": "lark app",
+    ".local/share/Kelvor/Tivalde/Summit Beta/cache.bin": "summit app",
+    ".local/share/Kelvor/Tivalde/Crash Dumps/1.dmp": "dump",
+}
+
+CLASH_PROFILE = {
+    "Documents/Tivalde/Lark/Sound Banks/Kick.wav": "new kick",
+    "Documents/Tivalde/Lark/Sound Banks/Snare.wav": "snare",
+    "Documents/Tivalde/Sound Banks/Kick.wav": "old kick",
+}
+
+WELCOME_PROMPT = ("== Tivalde Cleanup Tool 0.9.4 ==\r\n(i) Welcome to the Tivalde Cleanup Tool.\r\n")
+WELCOME_BUTTONS = "in case you're still using them in projects.\r\n[O]K / [C]ancel: "
+
+
+# -- checks ------------------------------------------------------------------------------------
+
+class Failures(list):
+    def expect(self, what, got, want):
+        if got != want:
+            self.append(f"{what}: got {got!r}, expected {want!r}")
+
+
+def check_box(failures, box, expected, what):
+    title, kind, text, buttons = expected
+    failures.expect(f"{what}: accessible name", box.title, title)
+    failures.expect(f"{what}: window title", box.x_title, title)
+    failures.expect(f"{what}: kind", box.kind, kind)
+    failures.expect(f"{what}: icon", box.icons, [kind])
+    failures.expect(f"{what}: text", box.texts, [text.replace("\r\n", "\n")])
+    failures.expect(f"{what}: buttons", box.button_names, buttons)
+    failures.expect(f"{what}: mnemonics", box.mnemonics, [MNEMONICS[b] for b in buttons])
+    failures.expect(f"{what}: default button", box.defaults, buttons[:1])
+    failures.expect(f"{what}: modal", box.modal, True)
+    x, y, width, height = box.geometry
+    centre = (x + width // 2, y + height // 2)
+    if abs(centre[0] - SCREEN[0] // 2) > 1 or abs(centre[1] - SCREEN[1] // 2) > 1:
+        failures.append(f"{what}: not centred: {box.geometry} on a {SCREEN} screen")
+
+
+def answer(box, how):
+    kind, what = how
+    if kind == "click":
+        box.click(what)
+    else:
+        box.key(what)
+
+
+def run_boxes(world, program, steps, failures, extra=None):
+    """Starts the program with no terminal and goes through `steps`, each (expected box,
+    answer); returns the exit code."""
+    import atspi_boxes
+    process = world.start(program, extra)
+    try:
+        previous = None
+        for number, (expected, how) in enumerate(steps, 1):
+            what = f"box {number} ({expected[2][:30]!r}...)"
+            box = atspi_boxes.next_box(process, previous)
+            if box is None:
+                failures.append(f"{what} did not show (the program {'ended' if process.poll() is not None else 'showed none'})")
+                break
+            check_box(failures, box, expected, what)
+            answer(box, how)
+            previous = box.window
+    except BaseException:
+        process.kill()
+        process.wait(timeout=30)
+        raise
+    return desktop_world.wait_exit(process)
+
+
+def check_untouched(failures, world, before):
+    failures.expect("HOME's tree", world.tree(), before)
+    failures.expect("trash", os.path.exists(world.trash), False)
+    failures.expect("standard output and error", world.output(), (b"", b""))
+
+
+# -- cases -------------------------------------------------------------------------------------
+
+def case_cancel_at_welcome(world, program, failures):
+    """Cancel, Escape and Alt+C on the welcome box end the run with exit code 1, touching
+    nothing."""
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    for how in (("click", "Cancel"), ("key", "Escape"), ("key", "alt+c")):
+        code = run_boxes(world, program, [(BOXES["welcome"], how)], failures)
+        failures.expect(f"exit code after {how}", code, 1)
+        check_untouched(failures, world, before)
+
+
+def case_full_cleanup(world, program, failures):
+    """A whole run answered by keys and by clicks: every old file goes to the trash or moves,
+    the summary lists what was done, exit code 0."""
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    steps = [
+        (BOXES["welcome"], ("key", "Return")),
+        (BOXES["lark question"], ("click", "No")),
+        (BOXES["summit question"], ("key", "alt+n")),
+        (BOXES["sound bank question"], ("key", "Return")),
+        (FULL_SUMMARY, ("click", "OK")),
+    ]
+    failures.expect("exit code", run_boxes(world, program, steps, failures), 0)
+    out, err = world.output()
+    d = world.docs + "\\"
+    failures.expect("first diagnostic line", out.split(b"\n")[0].decode(),
+                    f"Force delete dir: {d}Tivalde\\Lark Beta\\Database")
+    failures.expect("standard error", err, b"")
+    failures.expect("HOME's tree", world.tree(), [
+        ".local/", ".local/share/", ".local/share/Kelvor/", ".local/share/Kelvor/Tivalde/",
+        "Documents/", "Documents/Tivalde/", "Documents/Tivalde/Lark/",
+        "Documents/Tivalde/Sound Banks/", "Documents/Tivalde/Sound Banks/Kick.wav",
+        "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
+        "Documents/Tivalde/Summit Beta/Databases/0.9/", "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db",
+        "Documents/Tivalde/Summit Beta/Settings/", "Documents/Tivalde/Summit Beta/Settings/0.9.4/",
+        "Documents/Tivalde/Summit Beta/Settings/0.9.4/settings-1.json"])
+    failures.expect("moved database", world.read("Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db"),
+                    "first beta db")
+    failures.expect("trashed database", world.read(".local/share/Trash/files/Database/history-1.db"), "lark db")
+    failures.expect("items in the trash", len(world.trash_items()), 10)
+
+
+def case_clash_in_the_desktop_face(world, program, failures):
+    """The name clash of the sound-bank move asks through a GTK dialog: Yes (Alt+Y) sends the
+    old file to the trash and moves the new one in; Escape cancels the move, leaving both."""
+    banks = os.path.join(world.docs, "Tivalde", "Sound Banks")
+    lead = [
+        (BOXES["welcome"], ("key", "Return")),
+        (BOXES["lark question"], ("key", "alt+n")),
+        (BOXES["summit question"], ("click", "No")),
+        (BOXES["sound bank question"], ("click", "Yes")),
+    ]
+    for relative, content in CLASH_PROFILE.items():
+        world.put(relative, content)
+    steps = lead + [(clash("Kick.wav"), ("key", "alt+y")),
+                    (summary("Tivalde Lark Sound Banks moved"), ("key", "Return"))]
+    failures.expect("exit code after Yes", run_boxes(world, program, steps, failures), 0)
+    failures.expect("the new file in place", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "new kick")
+    failures.expect("the other file moved", world.read("Documents/Tivalde/Sound Banks/Snare.wav"), "snare")
+    # The emptied old folder goes to the trash with the replaced file.
+    failures.expect("the trash", sorted(world.trash_items().values()),
+                    sorted([os.path.join(banks, "Kick.wav"), os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks")]))
+    failures.expect("the old file in the trash", world.read(".local/share/Trash/files/Kick.wav"), "old kick")
+    failures.expect("standard error", world.output()[1], b"")
+
+    # Once more with a fresh clash, cancelled with Escape: the move stops where it was.
+    subprocess.run(["rm", "-rf", "--", world.home], check=True)
+    os.mkdir(world.home)
+    for relative, content in CLASH_PROFILE.items():
+        world.put(relative, content)
+    steps = lead + [(clash("Kick.wav"), ("key", "Escape")),
+                    (NOTHING_DONE, ("click", "OK"))]
+    failures.expect("exit code after Escape", run_boxes(world, program, steps, failures), 0)
+    failures.expect("the old file stays", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "old kick")
+    failures.expect("the new file stays", world.read("Documents/Tivalde/Lark/Sound Banks/Kick.wav"), "new kick")
+    failures.expect("the trash", world.trash_items(), {})
+
+
+def gtk_library_path():
+    listing = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        name, _, path = line.strip().partition(" => ")
+        if name.startswith("libgtk-3.so.0 "):
+            return path
+    raise Missing("libgtk-3.so.0 is missing: install the Debian package libgtk-3-0 (scripts/install-deps.sh)")
+
+
+def case_buttons_in_the_users_language(world, program, failures):
+    """The buttons are GTK's own, so they speak the user's language as GTK does (German here,
+    from a locale compiled into the world), mnemonics included; the texts stay the program's."""
+    import atspi_boxes
+    desktop_world.require("localedef", "libc-bin")
+    desktop_world.require("/usr/share/i18n/locales/de_DE", "locales")
+    locales = os.path.join(world.root, "locales")
+    os.mkdir(locales)
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                          capture_output=True, text=True)
+    if not os.path.exists(os.path.join(locales, "de_DE.UTF-8", "LC_MESSAGES")):
+        failures.append(f"localedef could not make the German locale: {made.stdout}{made.stderr}")
+        return
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    process = world.start(program, {"LANG": "de_DE.UTF-8", "LOCPATH": locales})
+    expected = [
+        (TEXTS["welcome_text"], ["OK", "Abbrechen"], ["<Alt>o", "<Alt>a"], "Return"),
+        (TEXTS["lark_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+n"),
+        (TEXTS["summit_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+a"),
+    ]
+    try:
+        previous = None
+        for number, (text, buttons, mnemonics, keys) in enumerate(expected, 1):
+            box = atspi_boxes.next_box(process, previous)
+            if box is None:
+                failures.append(f"box {number} did not show")
+                break
+            failures.expect(f"box {number}: text", box.texts, [text.replace("\r\n", "\n")])
+            failures.expect(f"box {number}: buttons", box.button_names, buttons)
+            failures.expect(f"box {number}: mnemonics", box.mnemonics, mnemonics)
+            box.key(keys)
+            previous = box.window
+    except BaseException:
+        process.kill()
+        process.wait(timeout=30)
+        raise
+    failures.expect("exit code after Abbrechen", desktop_world.wait_exit(process), 1)
+    check_untouched(failures, world, before)
+
+
+def unused_display():
+    for number in range(65000, 64000, -1):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            return f":{number}"
+    raise RuntimeError("no unused display number")
+
+
+def case_fallbacks(world, program, failures):
+    """Where the desktop face cannot serve, or the terminal face is asked for, the terminal
+    dialog shows as before, and nothing reaches the diagnostic streams."""
+    import atspi_boxes
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    live = os.environ["DISPLAY"]
+    rows = [
+        ("no display", {"DISPLAY": None, "WAYLAND_DISPLAY": None}),
+        ("GTK forced, the display cannot be opened", {"TIVALDE_DIALOGS": "gtk", "DISPLAY": unused_display()}),
+        ("a Wayland name without a compositor", {"DISPLAY": None, "WAYLAND_DISPLAY": "tivalde-no-such-compositor"}),
+        ("the terminal face forced on a live display", {"TIVALDE_DIALOGS": "terminal", "DISPLAY": live}),
+    ]
+    # GTK itself failing to load, on a live display: in a mount namespace of the run's own, an
+    # empty file stands in for the library, so that dlopen fails as where GTK is not installed.
+    if os.geteuid() == 0:
+        library = os.path.realpath(gtk_library_path())
+        hide = ["/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                'mount --bind /dev/null "$0" && exec "$1"', library]
+        rows.append(("GTK cannot be loaded, on a live display", {"DISPLAY": live, "wrapper": hide}))
+    else:
+        print("SKIPPED row: GTK cannot be loaded (needs root to hide the library in a mount namespace)")
+    for what, extra in rows:
+        wrapper = extra.pop("wrapper", ())
+        run = world.start_on_terminal(program, extra, wrapper)
+        if not run.wait_for(WELCOME_PROMPT) or not run.wait_for(WELCOME_BUTTONS):
+            failures.append(f"{what}: no terminal dialog; the terminal showed {run.screen!r}")
+        elif extra.get("DISPLAY") == live:
+            failures.expect(f"{what}: GTK windows", atspi_boxes.visible_windows(CAPTION), [])
+            failures.expect(f"{what}: on the accessibility bus", atspi_boxes.application_of(run.pid), False)
+        run.type("c")
+        failures.expect(f"{what}: exit code", run.exit_code(), 1)
+        check_untouched(failures, world, before)
+
+    # Started from a menu where no display is reachable: no box can show, so the run ends at
+    # the welcome box, as Cancel would.
+    process = world.start(program, {"TIVALDE_DIALOGS": "gtk", "DISPLAY": unused_display()})
+    failures.expect("no display, no terminal: exit code", desktop_world.wait_exit(process), 1)
+    check_untouched(failures, world, before)
+
+
+CASES = {
+    "cancel_at_welcome_touches_nothing": case_cancel_at_welcome,
+    "a_full_cleanup": case_full_cleanup,
+    "a_clash_answered_in_the_desktop_face": case_clash_in_the_desktop_face,
+    "buttons_in_the_users_language": case_buttons_in_the_users_language,
+    "fallbacks_to_the_terminal_dialog": case_fallbacks,
+}
+
+
+# -- the session around a case -------------------------------------------------------------------
+
+def check_prerequisites():
+    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("dbus-run-session", "dbus-daemon"),
+                          ("/usr/libexec/at-spi-bus-launcher", "at-spi2-core"),
+                          ("/usr/libexec/at-spi2-registryd", "at-spi2-core")):
+        desktop_world.require(tool, package)
+    probe = subprocess.run(
+        [sys.executable, "-c", "import gi; gi.require_version('Atspi', '2.0'); import pyatspi"],
+        capture_output=True)
+    if probe.returncode != 0:
+        raise Missing(f"{sys.executable} cannot import pyatspi: install the Debian packages python3-pyatspi "
+                      "and gir1.2-atspi-2.0 (scripts/install-deps.sh)")
+    gtk = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True, text=True).stdout
+    if "libgtk-3.so.0 " not in gtk:
+        raise Missing("libgtk-3.so.0 is missing: install the Debian package libgtk-3-0 (scripts/install-deps.sh)")
+
+
+def outer(args, program):
+    """Makes the world and its display, then runs the case again inside a D-Bus session."""
+    check_prerequisites()
+    root = desktop_world.make_root()
+    display = None
+    try:
+        display = desktop_world.VirtualDisplay()
+        env = desktop_world.base_environment(root)
+        env.update({"DISPLAY": display.name, "TIVALDE_DESKTOP_ROOT": root, "TIVALDE_PROGRAM": program})
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if os.environ.get(name):
+                env[name] = os.environ[name]
+        inner = ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--program", program,
+                 *args.command]
+        result = subprocess.run(inner, env=env, timeout=SESSION_TIMEOUT, stdin=subprocess.DEVNULL)
+        return result.returncode
+    finally:
+        if display:
+            display.stop()
+        if os.environ.get("TIVALDE_KEEP_DESKTOP_ROOT"):
+            print(f"kept {root}")
+        else:
+            desktop_world.remove_root(root)
+
+
+def inner(args, program):
+    world = desktop_world.World(os.environ["TIVALDE_DESKTOP_ROOT"])
+    if args.command[0] == "session":
+        return subprocess.run(args.command[1:], env=world.program_environment({}), cwd=world.root).returncode
+    if args.command[0] == "screenshot":
+        import screenshots
+        return screenshots.take(world, program, os.path.abspath(args.command[1]))
+    failures = Failures()
+    CASES[args.command[1]](world, program, failures)
+    for failure in failures:
+        print(f"FAILED: {failure}")
+    print(f"{args.command[1]}: {'failed' if failures else 'passed'}")
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(CASES))
+        return 0
+    valid = (len(args.command) == 2 and args.command[0] == "case" and args.command[1] in CASES) or \
+            (len(args.command) == 2 and args.command[0] == "screenshot") or \
+            (len(args.command) >= 2 and args.command[0] == "session")
+    if not valid:
+        parser.error("expected: case NAME, screenshot FOLDER, or session COMMAND...")
+    try:
+        program = desktop_world.program_under_test(args.program)
+        if os.environ.get("TIVALDE_DESKTOP_ROOT"):
+            return inner(args, program)
+        return outer(args, program)
+    except Missing as missing:
+        print(f"FAILED: {missing}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

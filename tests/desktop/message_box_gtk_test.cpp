@@ -1,0 +1,81 @@
+// MessageBoxW's desktop face answered as a user answers it: keys after the box got the focus
+// (Return for the default, Tab to move on, Alt and a button's mnemonic, Escape) and the close
+// button a window manager gives it; each gives the result a Windows box gives. Runs on a display
+// (desktop_e2e.py session); a helper process presses the keys while the box waits.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/posix/dialog_face.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
+#include "tests/posix/test_files.h"
+#include "tests/posix/tree_listing.h"
+
+namespace {
+
+// Shows the box while the helper answers it; the box's result, or -1 when the helper found no
+// box to answer.
+int answered(UINT type, const std::string& caption, const char* action) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+        execl("/usr/bin/python3", "python3", TIVALDE_ANSWER_WINDOW, caption.c_str(), action,
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::u16string wide_caption(caption.begin(), caption.end());
+    const int result = native_platform().MessageBoxW(nullptr, u"Line one.\r\nLine two.", wide_caption.c_str(), type);
+    int status = 0;
+    waitpid(helper, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : -1;
+}
+
+TEST(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
+    sandbox box;
+    ASSERT_NE(posix::desktop_face(), nullptr) << "the desktop face does not serve here: no display, or no GTK";
+    struct answer_case {
+        UINT type;
+        const char* action;
+        int expected;
+    };
+    const answer_case cases[] = {
+        {MB_OK | MB_ICONINFORMATION, "Return", IDOK},
+        {MB_OK | MB_ICONWARNING, "Escape", IDOK},  // no Cancel: Escape is OK
+        {MB_OK, "close", IDOK},
+        {MB_OKCANCEL | MB_ICONINFORMATION, "Return", IDOK},
+        {MB_OKCANCEL, "alt+o", IDOK},
+        {MB_OKCANCEL, "alt+c", IDCANCEL},
+        {MB_OKCANCEL, "Tab Return", IDCANCEL},  // Cancel follows OK, as on Windows
+        {MB_OKCANCEL, "Escape", IDCANCEL},
+        {MB_OKCANCEL, "close", IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONHAND, "Return", IDYES},
+        {MB_YESNOCANCEL, "alt+y", IDYES},
+        {MB_YESNOCANCEL, "alt+n", IDNO},
+        {MB_YESNOCANCEL, "Tab Return", IDNO},
+        {MB_YESNOCANCEL, "Tab Tab Return", IDCANCEL},
+        {MB_YESNOCANCEL, "alt+c", IDCANCEL},
+        {MB_YESNOCANCEL, "Escape", IDCANCEL},
+        {MB_YESNOCANCEL | MB_ICONWARNING, "close", IDCANCEL},
+    };
+    int number = 0;
+    for (const answer_case& c : cases) {
+        // A caption of its own, so that the helper cannot meet the box before.
+        const std::string caption = "Box " + std::to_string(++number);
+        EXPECT_EQ(answered(c.type, caption, c.action), c.expected) << "type " << c.type << ", " << c.action;
+    }
+}
+
+TEST(gtk_message_box, what_it_cannot_show_gives_zero_at_once) {
+    sandbox box;
+    ASSERT_NE(posix::desktop_face(), nullptr) << "the desktop face does not serve here: no display, or no GTK";
+    std::u16string broken = u"broken ";
+    broken.push_back(static_cast<char16_t>(0xDC00));
+    EXPECT_EQ(native_platform().MessageBoxW(nullptr, broken.c_str(), u"Box", MB_OK), 0);
+    EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Text", broken.c_str(), MB_OK), 0);
+    EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Yes or no?", u"Box", 0x4 /* MB_YESNO */), 0);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+"""Screenshots of the desktop face for the README (not a test): the welcome box, a question and
+the summary of a whole run on an old-beta profile, each as GTK draws it on the virtual display,
+with the input focus on its default button. There is no window manager on that display, so the
+pictures show no title bar: the caption is what a desktop's window manager puts there.
+
+    /usr/bin/python3 tests/desktop/desktop_e2e.py --program build/linux/tivalde-cleanup screenshot docs
+"""
+
+import os
+import time
+
+import gi
+
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk  # noqa: E402
+
+import atspi_boxes  # noqa: E402
+import desktop_e2e  # noqa: E402
+import desktop_world  # noqa: E402
+
+# box number in the run -> file name; the answers are those of the full cleanup.
+SHOTS = {1: "welcome-box-gtk.png", 4: "question-box-gtk.png", 5: "summary-box-gtk.png"}
+ANSWERS = [("key", "Return"), ("key", "alt+n"), ("key", "alt+n"), ("key", "Return"), ("key", "Return")]
+SETTLE = 0.5  # lets the box redraw with the focus before the picture
+
+
+def save(window_geometry, path):
+    x, y, width, height = window_geometry
+    root = Gdk.get_default_root_window()
+    picture = Gdk.pixbuf_get_from_window(root, x, y, width, height)
+    picture.savev(path, "png", [], [])
+
+
+def take(world, program, folder):
+    for relative, content in desktop_e2e.OLD_PROFILE.items():
+        world.put(relative, content)
+    process = world.start(program)
+    previous = None
+    try:
+        for number, how in enumerate(ANSWERS, 1):
+            box = atspi_boxes.next_box(process, previous)
+            if box is None:
+                print(f"box {number} did not show")
+                return 1
+            if number in SHOTS:
+                atspi_boxes.xdotool("windowfocus", "--sync", box.window)
+                time.sleep(SETTLE)
+                path = os.path.join(folder, SHOTS[number])
+                save(box.geometry, path)
+                print(f"saved {path}")
+            desktop_e2e.answer(box, how)
+            previous = box.window
+    finally:
+        code = desktop_world.wait_exit(process)
+    return 0 if code == 0 else 1
