@@ -30,11 +30,36 @@ int libc_open_tmpfile(int dirfd, int flags, mode_t mode) {
 }
 
 const syscall_table libc_table = {
-    libc_open,   libc_openat,     ::close,    ::read,       ::write,         ::fsync,
-    libc_renameat2, ::renameat,   ::mkdirat,  ::unlinkat,   ::lstat,         ::stat,
-    ::fstat,     libc_fstatat,    ::statx,    libc_getdents64, ::readlinkat, ::symlinkat,
-    ::fchmod,    ::futimens,      ::getcwd,   ::realpath,   ::clock_gettime, ::geteuid,
-    libc_open_tmpfile, ::linkat,  ::syncfs,   ::copy_file_range, ::sendfile, ::umask,
+    .open = libc_open,
+    .openat = libc_openat,
+    .close = ::close,
+    .read = ::read,
+    .write = ::write,
+    .fsync = ::fsync,
+    .renameat2 = libc_renameat2,
+    .renameat = ::renameat,
+    .mkdirat = ::mkdirat,
+    .unlinkat = ::unlinkat,
+    .lstat = ::lstat,
+    .stat = ::stat,
+    .fstat = ::fstat,
+    .fstatat = libc_fstatat,
+    .statx = ::statx,
+    .getdents64 = libc_getdents64,
+    .readlinkat = ::readlinkat,
+    .symlinkat = ::symlinkat,
+    .fchmod = ::fchmod,
+    .futimens = ::futimens,
+    .getcwd = ::getcwd,
+    .realpath = ::realpath,
+    .clock_gettime = ::clock_gettime,
+    .geteuid = ::geteuid,
+    .open_tmpfile = libc_open_tmpfile,
+    .linkat = ::linkat,
+    .syncfs = ::syncfs,
+    .copy_file_range = ::copy_file_range,
+    .sendfile = ::sendfile,
+    .umask = ::umask,
 };
 
 syscall_table current = libc_table;
@@ -51,13 +76,44 @@ struct fault_rule {
 std::vector<fault_rule> rules;
 syscall_gate gate = nullptr;
 
-const char* const names[syscall_kinds] = {
-    "open",    "openat",   "close",   "read",      "write",      "fsync",     "renameat2",
-    "renameat", "mkdirat", "unlinkat", "lstat",    "stat",       "fstat",     "fstatat",
-    "statx",   "getdents64", "readlinkat", "symlinkat", "fchmod", "futimens", "getcwd",
-    "realpath", "clock_gettime", "geteuid", "open_tmpfile", "linkat", "syncfs",
-    "copy_file_range", "sendfile", "umask",
-};
+// By kind, so that a new kind without a name fails to compile (-Wswitch) rather than shift
+// every later name by one.
+const char* kind_name(sys which) {
+    switch (which) {
+        case sys::open: return "open";
+        case sys::openat: return "openat";
+        case sys::close: return "close";
+        case sys::read: return "read";
+        case sys::write: return "write";
+        case sys::fsync: return "fsync";
+        case sys::renameat2: return "renameat2";
+        case sys::renameat: return "renameat";
+        case sys::mkdirat: return "mkdirat";
+        case sys::unlinkat: return "unlinkat";
+        case sys::lstat: return "lstat";
+        case sys::stat: return "stat";
+        case sys::fstat: return "fstat";
+        case sys::fstatat: return "fstatat";
+        case sys::statx: return "statx";
+        case sys::getdents64: return "getdents64";
+        case sys::readlinkat: return "readlinkat";
+        case sys::symlinkat: return "symlinkat";
+        case sys::fchmod: return "fchmod";
+        case sys::futimens: return "futimens";
+        case sys::getcwd: return "getcwd";
+        case sys::realpath: return "realpath";
+        case sys::clock_gettime: return "clock_gettime";
+        case sys::geteuid: return "geteuid";
+        case sys::open_tmpfile: return "open_tmpfile";
+        case sys::linkat: return "linkat";
+        case sys::syncfs: return "syncfs";
+        case sys::copy_file_range: return "copy_file_range";
+        case sys::sendfile: return "sendfile";
+        case sys::umask: return "umask";
+        case sys::count_: break;
+    }
+    return "?";
+}
 
 // Counts the call and returns the errno a fault gives it, or 0 to let it run.
 int enter(sys which) {
@@ -74,7 +130,7 @@ int enter(sys which) {
 
 }  // namespace
 
-const char* syscall_name(sys which) { return names[static_cast<int>(which)]; }
+const char* syscall_name(sys which) { return kind_name(which); }
 
 syscall_table& syscalls() { return current; }
 const syscall_table& default_syscalls() { return libc_table; }
