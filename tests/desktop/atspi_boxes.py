@@ -22,6 +22,7 @@ class Box:
 
     def __init__(self, alert, window):
         self.alert = alert
+        self.path = alert.path  # the accessible's object path: another dialog has another
         self.window = window
         self.title = alert.name
         self.kind = alert.description
@@ -103,19 +104,24 @@ def visible_windows(title):
     return result.stdout.split()
 
 
-def next_box(process, previous_window=None, timeout=BOX_TIMEOUT):
-    """The process's dialog once it shows, after the one on `previous_window` has gone; None
-    when none shows (or the process ends) within the time."""
+def next_box(process, previous=None, timeout=BOX_TIMEOUT):
+    """The process's dialog once it shows, other than the `previous` box, on the accessibility
+    bus and on the display alike; None when none shows (or the process ends) within the time.
+    A box being closed can linger on the bus for a moment after its window went, and vanish
+    while it is read: then it is read again."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         _pump()
         if process.poll() is not None:
             return None
-        alerts = _alerts_of(process.pid)
-        if len(alerts) == 1:
-            windows = [w for w in visible_windows(alerts[0].name) if w != previous_window]
-            if len(windows) == 1:
-                return Box(alerts[0], windows[0])
+        try:
+            alerts = [a for a in _alerts_of(process.pid) if previous is None or a.path != previous.path]
+            if len(alerts) == 1:
+                windows = [w for w in visible_windows(alerts[0].name) if previous is None or w != previous.window]
+                if len(windows) == 1:
+                    return Box(alerts[0], windows[0])
+        except GLib.Error:
+            pass
         time.sleep(0.1)
     return None
 

@@ -22,6 +22,7 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # the sources may be read-only, as where a package's tests run
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import box_texts  # noqa: E402
@@ -135,16 +136,24 @@ def run_boxes(world, program, steps, failures, extra=None):
             what = f"box {number} ({expected[2][:30]!r}...)"
             box = atspi_boxes.next_box(process, previous)
             if box is None:
-                failures.append(f"{what} did not show (the program {'ended' if process.poll() is not None else 'showed none'})")
+                failures.append(f"{what} did not show ({ended(process, world)})")
                 break
             check_box(failures, box, expected, what)
             answer(box, how)
-            previous = box.window
+            previous = box
     except BaseException:
         process.kill()
         process.wait(timeout=30)
         raise
     return desktop_world.wait_exit(process)
+
+
+def ended(process, world):
+    """How a run that showed no box stands: still waiting, or ended with its code and streams."""
+    if process.poll() is None:
+        return "the program showed none"
+    out, err = world.output()
+    return f"the program ended with {process.returncode}; standard output {out[:2000]!r}, error {err[:2000]!r}"
 
 
 def check_untouched(failures, world, before):
@@ -271,13 +280,13 @@ def case_buttons_in_the_users_language(world, program, failures):
         for number, (text, buttons, mnemonics, keys) in enumerate(expected, 1):
             box = atspi_boxes.next_box(process, previous)
             if box is None:
-                failures.append(f"box {number} did not show")
+                failures.append(f"box {number} did not show ({ended(process, world)})")
                 break
             failures.expect(f"box {number}: text", box.texts, [text.replace("\r\n", "\n")])
             failures.expect(f"box {number}: buttons", box.button_names, buttons)
             failures.expect(f"box {number}: mnemonics", box.mnemonics, mnemonics)
             box.key(keys)
-            previous = box.window
+            previous = box
     except BaseException:
         process.kill()
         process.wait(timeout=30)

@@ -76,7 +76,7 @@ class VirtualDisplay:
     def __init__(self):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -93,6 +93,19 @@ class VirtualDisplay:
             self.stop()
             raise RuntimeError("Xvfb did not report a display")
         self.name = ":" + number.strip().decode()
+        # Seen here: without -noreset the server resets each time its last client leaves (one
+        # run of the program ends), and a client that connects meanwhile, the next run, is
+        # refused (ECONNREFUSED), so GTK cannot open the display. The world is also handed over
+        # only once a client gets through.
+        env = dict(os.environ, DISPLAY=self.name)
+        while True:
+            probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True, timeout=10)
+            if probe.returncode == 0:
+                break
+            if time.monotonic() > deadline or self.server.poll() is not None:
+                self.stop()
+                raise RuntimeError(f"Xvfb on {self.name} accepts no connection")
+            time.sleep(0.05)
 
     def stop(self):
         if self.server.poll() is None:
@@ -135,8 +148,12 @@ class World:
             f.write(content)
 
     def read(self, relative):
-        with open(os.path.join(self.home, relative), encoding="utf-8") as f:
-            return f.read()
+        """The file's text, or None where there is no such file."""
+        try:
+            with open(os.path.join(self.home, relative), encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
 
     def tree(self):
         """Everything below HOME except the trash, relative and sorted, folders with a "/"."""

@@ -1,6 +1,6 @@
 // The progress window of a long move in the desktop face, read as a screen reader reads it while
-// the move runs: titled with the move's progress title, a bar, "1,234 of 20,000 files"; gone when
-// the move ends. Runs on a display with the accessibility bus (desktop_e2e.py session).
+// the move runs: titled with the move's progress title, a bar, "1,234 of 20,000 files"; it stays
+// when its close button is pressed, and goes when the move ends. Runs on a display with the accessibility bus (desktop_e2e.py session).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,18 +34,17 @@ int advancing_clock(clockid_t, struct timespec* tp) {
     return 0;
 }
 
-// Runs the AT-SPI reader on this process's window while GTK keeps answering it: the program
-// has no main loop, and the reader's questions are served only while GTK runs.
-std::vector<std::string> read_window(const char* title) {
+// Runs a helper script while GTK keeps answering it: the program has no main loop, and the
+// helper's questions and clicks are served only while GTK runs. What the helper printed.
+std::vector<std::string> run_helper(const char* script, const std::string& first, const char* second) {
     int out[2];
     if (pipe(out) != 0) return {"pipe failed"};
-    const std::string pid = std::to_string(getpid());
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execl("/usr/bin/python3", "python3", TIVALDE_READ_WINDOW, pid.c_str(), title, static_cast<char*>(nullptr));
+        execl("/usr/bin/python3", "python3", script, first.c_str(), second, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -71,10 +70,19 @@ std::vector<std::string> read_window(const char* title) {
     return lines;
 }
 
+// What a screen reader finds of this process's window of that title.
+std::vector<std::string> read_window(const char* title) {
+    return run_helper(TIVALDE_READ_WINDOW, std::to_string(getpid()), title);
+}
+
 std::vector<std::string> seen_during_move;
 
 int look_at_the_window(sys which, long nth) {
-    if (which == sys::renameat2 && nth == 1000) seen_during_move = read_window("Moving contents");
+    if (which != sys::renameat2) return 0;
+    // A third of the way: the user presses the window's close button. A move cannot stop half
+    // done, so the window stays.
+    if (nth == 500) run_helper(TIVALDE_ANSWER_WINDOW, "Moving contents", "close");
+    if (nth == 1000) seen_during_move = read_window("Moving contents");
     return 0;
 }
 

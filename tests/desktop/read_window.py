@@ -6,7 +6,9 @@ runs."""
 
 import sys
 
-import gi
+sys.dont_write_bytecode = True
+
+import gi  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402

@@ -49,7 +49,7 @@ def take(world, program, folder):
                 save(box.geometry, path)
                 print(f"saved {path}")
             desktop_e2e.answer(box, how)
-            previous = box.window
+            previous = box
     finally:
         code = desktop_world.wait_exit(process)
     return 0 if code == 0 else 1
