@@ -53,6 +53,7 @@ run_choice rich_profile(std::uint64_t seed, int k) {
     c.rich = true;
     c.answers = k % 2 == 0 ? answering::always_yes : answering::always_no;
     c.clash_answer = 'y';
+    c.own_file_system = true;
     if (private_mounts()) c.second_file_system = k % 2 == 0 ? 1 : 2;
     return c;
 }

@@ -2,9 +2,11 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "platform/win32_api.h"
@@ -32,27 +34,102 @@ std::string clash_line(std::mt19937_64& rng, char fixed) {
     return "\n";  // the default button, Yes
 }
 
-// The layer must resolve the folders into the sandbox before the program may run there.
-std::string check_known_folders(const sandbox& sb) {
+std::string collapsed(const std::string& path) {
+    std::string out;
+    for (const char ch : path)
+        if (!(ch == '/' && !out.empty() && out.back() == '/')) out.push_back(ch);
+    return out;
+}
+
+// The folder a path names, as the kernel resolves it inside the sandbox (which holds no link on
+// the way to a known folder): repeated and trailing separators dropped, "." and ".." applied.
+std::string resolved(const std::string& path) {
+    std::string out = std::filesystem::path(collapsed(path)).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// The layer must resolve the folders into the sandbox before the program may run there. A
+// folder it should not resolve may resolve into the sandbox (the run then shows what that
+// costs); one that resolves elsewhere stops the run.
+std::string check_known_folders(const sandbox& sb, std::vector<std::string>& problems) {
     struct row {
         const KNOWNFOLDERID& id;
         const std::string& expected;
+        bool found;
         const char* name;
     };
-    const row rows[] = {{FOLDERID_Documents, sb.documents, "Documents"},
-                        {FOLDERID_LocalAppData, sb.local_app_data, "LocalAppData"},
-                        {FOLDERID_RoamingAppData, sb.roaming, "RoamingAppData"}};
+    const row rows[] = {{FOLDERID_Documents, sb.documents, sb.documents_found, "Documents"},
+                        {FOLDERID_LocalAppData, sb.local_app_data, sb.local_app_data_found, "LocalAppData"},
+                        {FOLDERID_RoamingAppData, sb.roaming, sb.roaming_found, "RoamingAppData"}};
     for (const row& r : rows) {
         PWSTR path = nullptr;
         const HRESULT hr = native_platform().SHGetKnownFolderPath(r.id, 0x5000, nullptr, &path);
-        const std::string got = hr == S_OK ? utf8(from_wide(path)) : "(failed)";
+        const std::string got = hr == S_OK ? utf8(from_wide(path)) : "";
         native_platform().CoTaskMemFree(path);
-        if (!is_at_or_below(got, sb.root))
+        if (hr != S_OK) {
+            if (r.found) return std::string(r.name) + " does not resolve, expected " + r.expected;
+            continue;
+        }
+        std::string windows_free = got;  // a backslash separates too, as the layer reads paths
+        for (char& ch : windows_free)
+            if (ch == '\\') ch = '/';
+        if (!is_at_or_below(resolved(windows_free), sb.root))
             return std::string(r.name) + " resolves outside the sandbox: " + got;
-        if (got != r.expected)
+        if (!r.found) {
+            problems.push_back(std::string(r.name) + " resolves to " + got + ", but the lookup must fail");
+            continue;
+        }
+        if (resolved(got) != r.expected)
             return std::string(r.name) + " resolves to " + got + ", expected " + r.expected;
+        if (got != collapsed(got) || (got.size() > 1 && got.back() == '/'))
+            problems.push_back(std::string(r.name) + " resolves to " + got +
+                               ": repeated or trailing separators are not collapsed");
     }
     return "";
+}
+
+// What the program writes on its standard error stream for the folders it cannot resolve, in
+// the order it resolves them.
+std::string expected_error_lines(const sandbox& sb) {
+    std::string lines;
+    const std::pair<bool, const char*> folders[] = {{sb.local_app_data_found, "FOLDERID_LocalAppData"},
+                                                    {sb.roaming_found, "FOLDERID_RoamingAppData"},
+                                                    {sb.documents_found, "FOLDERID_Documents"}};
+    for (const auto& [found, name] : folders)
+        if (!found) lines += std::string("Known path '") + name + "' could not be resolved, code -2147467259\n";
+    return lines;
+}
+
+// Where trashing may not go: without a home trash nowhere at all, and never to the trash at the
+// top of the home trash's own file system.
+void check_trash_places(const sandbox& sb, const conservation_result& kept, const world& after,
+                        std::vector<std::string>& problems) {
+    for (const std::string& name : kept.new_trash_entries) {
+        const trash_entry& e = after.trash.at(name);
+        if (!sb.home_trash)
+            problems.push_back("trashed although there is no home trash: " + name);
+        else if (!sb.own_top_trash.empty() && e.folder == sb.own_top_trash)
+            problems.push_back("trashed to the top folder of the home file system, not the home trash: " + name);
+    }
+}
+
+// The run's lines and boxes against what it did. The lines for folders that cannot be
+// resolved are the run's due: they are checked here, and the rest must be as in any run.
+// Without a home trash every recycle fails, as it must, so a line may stand without its item.
+std::vector<std::string> said_problems(const prepared& p, const world& before, const world& after,
+                                       const conservation_result& kept, const run_record& run, bool clean) {
+    std::vector<std::string> problems;
+    run_record shown = run;
+    const std::string expected = expected_error_lines(p.sb);
+    const bool starts = shown.err.compare(0, expected.size(), expected) == 0;
+    if (!expected.empty() && clean && !starts)
+        problems.push_back("error lines \"" + shown.err + "\", expected \"" + expected + "\"");
+    if (starts) shown.err.erase(0, expected.size());
+    const std::vector<std::string> said =
+        check_announcements(p.sb, before, after, kept, shown, clean && p.sb.home_trash);
+    problems.insert(problems.end(), said.begin(), said.end());
+    return problems;
 }
 
 }  // namespace
@@ -83,17 +160,28 @@ prepared prepare(const run_choice& c) {
     prepared p;
     std::mt19937_64 world_rng(c.seed);
     std::mt19937_64 answer_rng(c.seed ^ 0x5DEECE66DULL);
-    p.sb = make_sandbox(world_rng);
+    sandbox_options options;
+    options.hostile = c.hostile;
+    options.own_file_system = c.own_file_system && private_mounts();
+    p.sb = make_sandbox(world_rng, options);
     if (p.sb.root.empty()) {
         p.refusal = "no sandbox could be made";
         return p;
     }
-    p.refusal = check_known_folders(p.sb);
+    if (options.own_file_system) {
+        p.sb.own_top_trash = p.sb.root + "/.Trash-" + std::to_string(c.unprivileged ? 65534 : ::geteuid());
+        p.sb.other_trashes.push_back({p.sb.own_top_trash, p.sb.root});
+    }
+    p.refusal = check_known_folders(p.sb, p.folder_problems);
     if (!p.refusal.empty()) return p;
     if (c.second_file_system) {
         const std::string at[] = {"", p.sb.documents + "/Tivalde/Sound Banks", p.sb.local_app_data + "/Kelvor/Tivalde",
                                   p.sb.documents + "/Tivalde Beta/Summit"};
-        if (!mount_second_file_system(p.sb, at[c.second_file_system], c.unprivileged ? 65534 : ::geteuid())) {
+        struct stat st {};
+        const std::string base = parent_of(parent_of(at[c.second_file_system]));
+        if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            p.sb.how += "no second file system, as its base is no folder; ";  // a FIFO or a device
+        } else if (!mount_second_file_system(p.sb, at[c.second_file_system], c.unprivileged ? 65534 : ::geteuid())) {
             p.refusal = "cannot mount a second file system";
             return p;
         }
@@ -126,11 +214,13 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
     if (!j.run.exited && !setup.fault.abort_process)
         j.problems.push_back("the run died by signal " + std::to_string(j.run.signal));
     if (j.run.unexpected_box) j.problems.push_back("a box beyond the scripted answers");
+    j.problems.insert(j.problems.end(), p.folder_problems.begin(), p.folder_problems.end());
     j.kept = check_conservation(p.sb, before, j.after, plan_moves(p.sb.bases()), clean, cleanup_may_fail);
     j.problems.insert(j.problems.end(), j.kept.problems.begin(), j.kept.problems.end());
+    check_trash_places(p.sb, j.kept, j.after, j.problems);
     if (j.run.exited) {
         const std::vector<std::string> said =
-            check_announcements(p.sb, before, j.after, j.kept, j.run, clean && !setup.unprivileged);
+            said_problems(p, before, j.after, j.kept, j.run, clean && !setup.unprivileged);
         j.problems.insert(j.problems.end(), said.begin(), said.end());
     }
     return j;
@@ -144,9 +234,9 @@ judged run_repair(const prepared& p, const run_setup& setup, const world& first_
     if (!j.run.exited) j.problems.push_back("the repair run did not end normally");
     const conservation_result own = check_conservation(p.sb, first_after, j.after, plan_moves(p.sb.bases()), true);
     for (const std::string& problem : own.problems) j.problems.push_back("on its own: " + problem);
+    check_trash_places(p.sb, own, j.after, j.problems);
     if (j.run.exited) {
-        for (const std::string& problem :
-             check_announcements(p.sb, first_after, j.after, own, j.run, !setup.unprivileged))
+        for (const std::string& problem : said_problems(p, first_after, j.after, own, j.run, !setup.unprivileged))
             j.problems.push_back("on its own: " + problem);
     }
     j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false, first_cleanup_may_fail);

@@ -4,6 +4,7 @@
 // sandbox of a failing run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "tests/lost/lost_harness.h"
@@ -21,6 +22,8 @@ run_choice choose(std::uint64_t seed) {
     c.seed = seed;
     c.rich = std::uniform_int_distribution<int>(0, 99)(rng) < 25;
     c.unprivileged = running_as_root() && std::uniform_int_distribution<int>(0, 99)(rng) < 25;
+    c.hostile = true;
+    c.own_file_system = true;
     if (private_mounts() && std::uniform_int_distribution<int>(0, 99)(rng) < 15)
         c.second_file_system = std::uniform_int_distribution<int>(1, 3)(rng);
     return c;
@@ -41,7 +44,8 @@ TEST(NothingLost, RandomProfilesAnswersAndClashes) {
         }
         files += p.counts.files + p.counts.links;
         judged j = run_and_judge(p, p.setup, p.before, true);
-        if (c.seed % restore_sample == 0 && j.problems.empty()) {
+        // The desktop's tools need the home trash, and a home to find it from.
+        if (c.seed % restore_sample == 0 && j.problems.empty() && p.sb.home_trash && std::getenv("HOME")) {
             int restored = 0;
             const restore_tool tool =
                 (c.seed / restore_sample) % 2 == 0 ? restore_tool::trash_cli : restore_tool::gio;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,9 +31,58 @@ std::string deep_folder_name() {
     return name;
 }
 
+// A special file where a folder or the settings file is expected: a FIFO, or a device that
+// reads as empty (a device node where the run may make one, else a link to the null device).
+// Never a device that yields endless bytes or blocks: a faulty reader must not take the machine.
+void make_special(const std::string& path, bool fifo) {
+    if (fifo) {
+        ::mkfifo(path.c_str(), 0644);
+    } else if (::mknod(path.c_str(), S_IFCHR | 0644, ::makedev(1, 3)) != 0) {
+        ::symlink("/dev/null", path.c_str());
+    }
+}
+
+struct disguiser {
+    std::mt19937_64& rng;
+    bool hostile;
+    std::string& how;
+
+    int roll() { return std::uniform_int_distribution<int>(0, 99)(rng); }
+
+    // The same folder written otherwise: a doubled separator, a trailing one, a detour through
+    // "x/..", a leading "//", or all of them. The detour's folder is made, so that the kernel
+    // resolves the value to the folder itself.
+    std::string operator()(const std::string& path, const char* what) {
+        if (!hostile) return path;
+        const int r = roll();
+        const std::size_t slash = path.rfind('/');
+        std::string out = path;
+        if (r < 60 || slash == std::string::npos || slash == 0) return path;
+        if (r < 68) {
+            out = path.substr(0, slash) + "//" + path.substr(slash + 1);
+            how += std::string(what) + " with \"//\"; ";
+        } else if (r < 76) {
+            out = path + "/";
+            how += std::string(what) + " with a trailing \"/\"; ";
+        } else if (r < 86) {
+            make_folders(path.substr(0, slash) + "/detour");
+            out = path.substr(0, slash) + "/detour/.." + path.substr(slash);
+            how += std::string(what) + " through \"detour/..\"; ";
+        } else if (r < 94) {
+            out = "/" + path;
+            how += std::string(what) + " with a leading \"//\"; ";
+        } else {
+            make_folders(path.substr(0, slash) + "/detour");
+            out = "/" + path.substr(0, slash) + "//detour/../" + path.substr(slash + 1) + "/";
+            how += std::string(what) + " with \"//\", \"detour/..\" and a trailing \"/\"; ";
+        }
+        return out;
+    }
+};
+
 }  // namespace
 
-sandbox make_sandbox(std::mt19937_64& rng) {
+sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
     const std::string pattern = (fs::temp_directory_path() / (std::string(sandbox_prefix) + "XXXXXX")).string();
     std::string buffer = pattern;
     sandbox sb;
@@ -40,6 +90,14 @@ sandbox make_sandbox(std::mt19937_64& rng) {
     ::chmod(buffer.c_str(), 0755);
 
     sb.root = buffer;
+    if (options.own_file_system) {
+        if (::mount("tmpfs", sb.root.c_str(), "tmpfs", 0, "size=512m,mode=0755") != 0) {
+            ::rmdir(sb.root.c_str());
+            sb.root.clear();
+            return sb;
+        }
+        sb.mounts.push_back(sb.root);
+    }
     sb.home = sb.root + "/home";
     sb.outside = sb.root + "/outside";
     sb.cwd = sb.root + "/cwd";
@@ -47,8 +105,11 @@ sandbox make_sandbox(std::mt19937_64& rng) {
     for (const std::string& f : {sb.home, sb.outside, sb.cwd, sb.program_files}) make_folders(f);
 
     std::uniform_int_distribution<int> pick(0, 99);
+    disguiser disguise{rng, options.hostile, sb.how};
+    const bool home_set = !options.hostile || pick(rng) >= 6;
     // XDG_DATA_HOME: unset, empty, relative (ignored) or absolute.
     const int data = pick(rng);
+    bool data_absolute = false;
     if (data < 40) {
         ::unsetenv("XDG_DATA_HOME");
         sb.local_app_data = sb.home + "/.local/share";
@@ -62,19 +123,46 @@ sandbox make_sandbox(std::mt19937_64& rng) {
         sb.local_app_data = sb.home + "/.local/share";
         sb.how += "XDG_DATA_HOME relative; ";
     } else {
+        data_absolute = true;
         sb.local_app_data = sb.root + "/data";
-        set("XDG_DATA_HOME", sb.local_app_data);
-        sb.how += "XDG_DATA_HOME absolute; ";
+        if (options.hostile && data >= 93) {
+            // A FIFO or a device where the folder should be: no home trash at all.
+            const bool fifo = data < 97;
+            sb.local_app_data = sb.root + (fifo ? "/data-fifo" : "/data-device");
+            make_special(sb.local_app_data, fifo);
+            sb.home_trash = false;
+            sb.how += fifo ? "XDG_DATA_HOME a FIFO; " : "XDG_DATA_HOME a device; ";
+        } else {
+            sb.how += "XDG_DATA_HOME absolute; ";
+        }
+        set("XDG_DATA_HOME", disguise(sb.local_app_data, "XDG_DATA_HOME"));
+    }
+    if (!home_set && !data_absolute) {
+        sb.local_app_data_found = false;
+        sb.home_trash = false;
     }
     // XDG_CONFIG_HOME: unset or absolute.
-    if (pick(rng) < 50) {
+    bool config_readable = true;
+    const int config = pick(rng);
+    if (config < 50) {
         ::unsetenv("XDG_CONFIG_HOME");
         sb.roaming = sb.home + "/.config";
         sb.how += "XDG_CONFIG_HOME unset; ";
+        if (!home_set) {
+            sb.roaming_found = false;
+            config_readable = false;
+        }
     } else {
         sb.roaming = sb.root + "/config";
-        set("XDG_CONFIG_HOME", sb.roaming);
-        sb.how += "XDG_CONFIG_HOME absolute; ";
+        if (options.hostile && config >= 96) {
+            sb.roaming = sb.root + "/config-fifo";
+            make_special(sb.roaming, true);
+            config_readable = false;
+            sb.how += "XDG_CONFIG_HOME a FIFO; ";
+        } else {
+            sb.how += "XDG_CONFIG_HOME absolute; ";
+        }
+        set("XDG_CONFIG_HOME", disguise(sb.roaming, "XDG_CONFIG_HOME"));
     }
     make_folders(sb.local_app_data);
     make_folders(sb.roaming);
@@ -83,6 +171,7 @@ sandbox make_sandbox(std::mt19937_64& rng) {
     // Documents: the default, or a user-dirs.dirs entry.
     const int docs = pick(rng);
     std::string entry;
+    std::string special;  // a FIFO or device to make at the Documents folder ("fifo", "device")
     if (docs < 45) {
         sb.documents = sb.home + "/Documents";
         sb.how += "Documents default";
@@ -96,21 +185,65 @@ sandbox make_sandbox(std::mt19937_64& rng) {
         sb.how += "Documents not ASCII";
     } else if (docs < 88) {
         sb.documents = sb.home + deep_folder_name() + "/Documents";
-        entry = "\"" + sb.documents + "\"";
+        entry = "\"" + disguise(sb.documents, "Documents") + "\"";
         sb.how += "Documents deep, absolute";
-    } else {
+    } else if (!options.hostile || docs < 91) {
         entry = "\"relative/Documents\"";
         sb.documents = sb.home + "/Documents";
         sb.how += "Documents relative (ignored)";
+    } else if (docs < 95) {
+        // A folder whose name holds a backslash: the layer would read it as another folder.
+        entry = "\"$HOME/Docs\\\\Work\"";
+        sb.documents = sb.home + "/Docs\\Work";
+        sb.look_alike_documents = sb.home + "/Docs/Work";
+        sb.documents_found = false;
+        sb.how += "Documents named with a backslash";
+    } else {
+        special = docs < 98 ? "fifo" : "device";
+        entry = "\"$HOME/Documents-" + special + "\"";
+        sb.documents = sb.home + "/Documents-" + special;
+        sb.how += "Documents a " + std::string(special == "fifo" ? "FIFO" : "device");
     }
-    if (!entry.empty()) {
+    sb.how += "; ";
+    const bool entry_names_folder = !entry.empty() && entry != "\"relative/Documents\"";
+    if (!home_set && entry.find("$HOME") != std::string::npos) {
+        // Without HOME, only an absolute entry can name the folder.
+        sb.documents = sb.home + deep_folder_name() + "/Documents";
+        entry = "\"" + sb.documents + "\"";
+        special.clear();
+        sb.look_alike_documents.clear();
+        sb.documents_found = true;
+        sb.how += "absolute after all, as HOME is unset; ";
+    }
+    // The settings file may itself be a FIFO or a device, which counts as no file at all.
+    const int settings = options.hostile && config_readable ? pick(rng) : 99;
+    if (settings < 10) {
+        const bool fifo = settings < 6;
+        make_special(sb.roaming + "/user-dirs.dirs", fifo);
+        sb.how += fifo ? "user-dirs.dirs a FIFO; " : "user-dirs.dirs a device; ";
+        config_readable = false;
+    } else if (!entry.empty() && config_readable) {
         std::ofstream dirs(sb.roaming + "/user-dirs.dirs");
         dirs << "# written by the test\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=" << entry
              << "\n";
     }
+    if (!config_readable || !entry_names_folder) {
+        // No entry is read: the default below HOME holds, and without HOME there is none.
+        sb.documents = sb.home + "/Documents";
+        sb.look_alike_documents.clear();
+        special.clear();
+        sb.documents_found = home_set;
+    }
+    if (!special.empty()) make_special(sb.documents, special == "fifo");
     make_folders(sb.documents);
+    if (!sb.look_alike_documents.empty()) make_folders(sb.look_alike_documents);
 
-    set("HOME", sb.home);
+    if (home_set) {
+        set("HOME", disguise(sb.home, "HOME"));
+    } else {
+        ::unsetenv("HOME");
+        sb.how += "HOME unset; ";
+    }
     set("XDG_CACHE_HOME", sb.root + "/cache");
     set("XDG_STATE_HOME", sb.root + "/state");
     set("XDG_RUNTIME_DIR", sb.root + "/runtime");

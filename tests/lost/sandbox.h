@@ -28,14 +28,41 @@ struct sandbox {
     std::string outside;         // link targets; nothing here may ever change
     std::string cwd;             // the run's current folder; nothing here may change either
     std::string how;             // how the XDG folders were configured, for failure messages
+    // Whether the layer can resolve each folder. One it cannot is still made and filled, so that
+    // a run which reached it anyway shows as a change outside the plan.
+    bool documents_found = true, local_app_data_found = true, roaming_found = true;
+    // Whether the layer has a home trash to use at all; without one, nothing may be trashed.
+    bool home_trash = true;
+    // The sandbox is a file system of its own: its top folder's trash, where no item may go.
+    std::string own_top_trash;
+    // Where a layer that misread the Documents folder's name would work instead ("Docs/Work"
+    // for "Docs\Work"); empty when there is no such place.
+    std::string look_alike_documents;
 
-    plan_bases bases() const { return {documents, local_app_data, program_files}; }
+    // The folders as the plan sees them: one the layer cannot resolve lies nowhere.
+    plan_bases bases() const {
+        const std::string nowhere = root + "/(unresolved)";
+        return {documents_found ? documents : nowhere + "/Documents",
+                local_app_data_found ? local_app_data : nowhere + "/LocalAppData", program_files};
+    }
+    // Where the profile is made.
+    plan_bases built_bases() const { return {documents, local_app_data, program_files}; }
+};
+
+struct sandbox_options {
+    // Hostile environments as well: HOME and XDG values with "//", "/x/.." and trailing
+    // slashes, HOME unset, a settings file that is a FIFO or a device, known folders that name
+    // a FIFO or a device or hold a backslash.
+    bool hostile = false;
+    // Mount a file system of its own at the root (root in a private mount namespace), so that
+    // a trash at the top of the sandbox's file system lies inside the sandbox.
+    bool own_file_system = false;
 };
 
 // Makes the folders, writes the XDG configuration (chosen at random: defaults, absolute
 // settings, ignored relative ones, a user-dirs.dirs Documents folder that is renamed, not ASCII
 // or very deep) and sets the environment. The root is empty when no folder could be made.
-sandbox make_sandbox(std::mt19937_64& rng);
+sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options = {});
 
 // Deletes the sandbox, after checking that it is one this code made below the temporary
 // folder; read-only folders are made writable first.
