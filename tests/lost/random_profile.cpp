@@ -217,6 +217,9 @@ struct builder {
         const std::string parent = parent_of(path);
         if (exists(parent) && !is_folder(parent)) return;  // a file or link stands in the way
         if (exists(path)) return;
+        // A real database's companions are its own.
+        for (const database_made& db : counts.databases)
+            if (path.size() > db.path.size() && path.compare(0, db.path.size(), db.path) == 0) return;
         const std::string rel = p.relative;
         const bool database_member = rel.find("/Database/") != std::string::npos;
         const bool installed_beta = rel.find("Tivalde.exe") != std::string::npos;
@@ -239,6 +242,9 @@ struct builder {
             make_link(path);
             return;
         }
+        if (database_slot(rel) && chance(0.6) && real_database(path)) return;
+        if (rel.size() > 17 && rel.compare(rel.size() - 17, 17, "/Preferences.json") == 0 && chance(0.3))
+            real_database(parent + "/Preferences.db");  // beside the plan's file, not a plan path
         if (!p.folder) {
             write_file(path);
             return;
@@ -263,6 +269,24 @@ struct builder {
     }
 
     static std::vector<std::string> names_in(const std::string& folder);
+
+    // The database files of the old betas, and the first beta's user database.
+    static bool database_slot(const std::string& rel) {
+        const bool db = rel.size() > 3 && rel.compare(rel.size() - 3, 3, ".db") == 0;
+        return db && (rel.find("/Database/") != std::string::npos || rel == "Tivalde Beta/Summit/0.9/user-1.db");
+    }
+
+    // A real SQLite database with committed rows in its write-ahead log or a hot rollback journal.
+    bool real_database(const std::string& path) {
+        if (through_link(path, sb.root)) return false;
+        make_parents(path);
+        const database_state state = chance(0.5) ? database_state::wal : database_state::hot_journal;
+        const int rows = state == database_state::wal ? 100 : 50;
+        if (!make_database(path, state, rows)) return false;
+        counts.databases.push_back({path, state, rows});
+        counts.files += 2;
+        return true;
+    }
 
     void extras() {
         // Outside the plan: these must never change.

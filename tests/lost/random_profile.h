@@ -6,8 +6,10 @@
 #pragma once
 
 #include <random>
+#include <vector>
 
 #include "tests/lost/sandbox.h"
+#include "tests/lost/sqlite_databases.h"
 
 namespace lost {
 
@@ -15,6 +17,7 @@ struct profile_counts {
     int files = 0;
     int folders = 0;
     int links = 0;
+    std::vector<database_made> databases;  // real SQLite databases, with rows to read back
 };
 
 // `rich` puts nearly every plan path in place, most with content.
