@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/session.h"
+#include "app/show_box.h"
 #include "fileops/compound_ops.h"
 #include "paths/existence.h"
 #include "platform/win32_api.h"
@@ -47,12 +47,6 @@ constexpr std::u16string_view sound_bank_question =
     u"Content in one or more old Sound Banks folders was detected.\r\n\r\nDo you want to move it "
     u"to the new common folder for Tivalde 0.9.4 and later? This is recommended unless you are "
     u"using manual hacks like hard links.";
-
-int show_box(std::u16string_view text, UINT type) {
-    const std::u16string owned(text);
-    const std::u16string caption = box_caption;
-    return os().MessageBoxW(nullptr, wide(owned), wide(caption), type);
-}
 
 // An unresolved base folder runs no probe: the installed beta counts as not found, a
 // sound-bank folder as missing. Nothing is ever looked up relative to the current folder.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -29,14 +30,15 @@ enum class step_operation {
 //   single_step     the operation on `paths[0]` (with `target` for a move), line on its result;
 //   group           the operation on every path in order, line once when any returned true;
 //   guarded_group   a group that runs only when `guard` is an existing folder;
-//   guarded_move    moves `paths[0]` to `target` only when no file is at `target`;
-//   guarded_database_move  the same for a database file, taking its journal, WAL and
-//                   shared-memory files along first.
+//   guarded_move    moves `paths[0]` to `target` (move_unless_target_exists) only when no file
+//                   is at `target`;
+//   guarded_database_move  the same for a database file, which moves as one unit with its
+//                   journal, WAL and shared-memory files.
 enum class step_kind { single_step, group, guarded_group, guarded_move, guarded_database_move };
 
 // One row of the cleanup plan. Paths are relative to the base folder; unused entries are empty.
 struct cleanup_step {
-    int step;
+    int step;  // the row's number within its phase, from 1
     step_gate gate;
     step_base base;
     step_kind kind;
@@ -46,6 +48,40 @@ struct cleanup_step {
     std::u16string_view target;
     std::u16string_view summary;
 };
+
+constexpr bool is_move(step_operation operation) {
+    return operation == step_operation::move_contents_if_non_empty ||
+           operation == step_operation::move_unless_target_exists;
+}
+
+// A row says one thing: its kind and operation fit together and it fills exactly the fields
+// they use. Every phase's table is checked with this when it is compiled.
+constexpr bool row_is_consistent(const cleanup_step& row) {
+    std::size_t members = 0;
+    while (members < row.paths.size() && !row.paths[members].empty()) ++members;
+    for (std::size_t i = members; i < row.paths.size(); ++i)
+        if (!row.paths[i].empty()) return false;  // a gap between members
+    if (members == 0 || row.summary.empty()) return false;
+    if (row.guard.empty() == (row.kind == step_kind::guarded_group)) return false;
+    if (row.target.empty() == is_move(row.operation)) return false;
+    switch (row.kind) {
+        case step_kind::single_step: return members == 1;
+        case step_kind::group:
+        case step_kind::guarded_group: return !is_move(row.operation);
+        case step_kind::guarded_move:
+        case step_kind::guarded_database_move:
+            return members == 1 && row.operation == step_operation::move_unless_target_exists;
+    }
+    return false;
+}
+
+// The rows of one phase, numbered 1, 2, 3 ... in the order they run, each consistent.
+constexpr bool phase_is_consistent(std::span<const cleanup_step> rows) {
+    int number = 0;
+    for (const cleanup_step& row : rows)
+        if (row.step != ++number || !row_is_consistent(row)) return false;
+    return true;
+}
 
 // The four phases, in the order they run.
 extern const std::span<const cleanup_step> old_product_data_steps;

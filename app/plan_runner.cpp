@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "app/plan.h"
 #include "fileops/compound_ops.h"
@@ -10,7 +11,7 @@ namespace {
 // ahead of it. A database moved without its hot journal or its log would be corrupt or miss
 // committed data at its new place, and the leftovers would go to the Recycle Bin with the old
 // folder.
-constexpr std::u16string_view database_companions[] = {u"-journal", u"-wal", u"-shm"};
+constexpr const char16_t* database_companions[] = {u"-journal", u"-wal", u"-shm"};
 
 bool gate_open(step_gate gate, const decision_flags& flags) {
     switch (gate) {
@@ -58,18 +59,42 @@ bool run_members(const cleanup_step& step, const std::u16string& base) {
     return any_changed;
 }
 
-bool run_guarded_move(const cleanup_step& step, const std::u16string& base, bool is_database) {
+// The database and the companions beside it move as one unit, so that they end up together,
+// either at the target or (for the old folder's removal) at the source. A companion whose
+// target already holds a file stops the whole unit before anything moves: the database must
+// not open beside someone else's journal. When a move fails, the companions already moved go
+// back, the last one first.
+bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
+    std::vector<const char16_t*> companions;
+    if (file_exists(source)) {
+        for (const char16_t* suffix : database_companions) {
+            if (!file_exists(source + suffix)) continue;
+            if (target_file_blocks_move(target + suffix)) return false;
+            companions.push_back(suffix);
+        }
+    }
+    std::vector<const char16_t*> moved;
+    for (const char16_t* suffix : companions) {
+        if (!move_unless_target_exists(source + suffix, target + suffix, false)) break;
+        moved.push_back(suffix);
+    }
+    const bool database_moved =
+        moved.size() == companions.size() && move_unless_target_exists(source, target, false);
+    if (!database_moved) {
+        for (auto suffix = moved.rbegin(); suffix != moved.rend(); ++suffix)
+            move_unless_target_exists(target + *suffix, source + *suffix, false);
+    }
+    return database_moved;
+}
+
+// A guarded move runs only while no file is at its target; a skipped move writes no line.
+bool run_guarded_move(const cleanup_step& step, const std::u16string& base) {
     if (file_exists(below(base, step.target))) return false;
     const std::u16string source = below(base, step.paths[0]);
     const std::u16string target = below(base, step.target);
-    if (is_database && file_exists(source)) {
-        for (const std::u16string_view suffix : database_companions) {
-            const std::u16string companion = source + std::u16string(suffix);
-            if (file_exists(companion))
-                move_unless_target_exists(companion, target + std::u16string(suffix), false);
-        }
-    }
-    return move_unless_target_exists(source, target, false);
+    if (step.kind == step_kind::guarded_database_move)
+        return move_database_with_companions(source, target);
+    return run_operation(step.operation, source, target);
 }
 
 bool run_step(const cleanup_step& step, const std::u16string& base) {
@@ -80,8 +105,8 @@ bool run_step(const cleanup_step& step, const std::u16string& base) {
         case step_kind::group: return run_members(step, base);
         case step_kind::guarded_group:
             return directory_exists(below(base, step.guard)) && run_members(step, base);
-        case step_kind::guarded_move: return run_guarded_move(step, base, false);
-        case step_kind::guarded_database_move: return run_guarded_move(step, base, true);
+        case step_kind::guarded_move:
+        case step_kind::guarded_database_move: return run_guarded_move(step, base);
     }
     return false;
 }

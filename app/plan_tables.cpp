@@ -105,6 +105,11 @@ constexpr cleanup_step empty_folder_sweep[] = {
      {}, u"Empty Tivalde documents folders removed"},
 };
 
+static_assert(phase_is_consistent(old_product_data));
+static_assert(phase_is_consistent(sound_banks));
+static_assert(phase_is_consistent(beta_leftovers));
+static_assert(phase_is_consistent(empty_folder_sweep));
+
 }  // namespace
 
 const std::span<const cleanup_step> old_product_data_steps = old_product_data;

@@ -3,6 +3,7 @@
 #include "app/decisions.h"
 #include "app/plan.h"
 #include "app/run_state.h"
+#include "app/show_box.h"
 #include "app/summary.h"
 #include "paths/known_folder.h"
 #include "platform/win32_api.h"
@@ -17,11 +18,6 @@ constexpr char16_t welcome_text[] =
 
 constexpr UINT welcome_type = MB_OKCANCEL | MB_ICONINFORMATION;  // 0x41
 constexpr UINT summary_type = MB_OK | MB_ICONINFORMATION;        // 0x40
-
-int show_box(const std::u16string& text, UINT type) {
-    const std::u16string caption = box_caption;
-    return os().MessageBoxW(nullptr, wide(text), wide(caption), type);
-}
 
 struct folder_row {
     const KNOWNFOLDERID& id;

@@ -9,6 +9,8 @@
 namespace {
 constexpr char16_t wildcard_all[] = u"\\*.*";
 constexpr const char16_t* sidecar_suffixes[] = {u".db-journal", u".db-shm", u".db-wal", u".bak"};
+constexpr char16_t database_suffix[] = u".db";
+constexpr char16_t backup_suffix[] = u".bak";
 
 bool is_directory_empty(const std::u16string& path) {
     return os().PathIsDirectoryEmptyW(wide(path)) != 0;
@@ -17,11 +19,11 @@ bool is_directory_empty(const std::u16string& path) {
 
 bool force_delete(const std::u16string& path) {
     if (directory_exists(path)) {
-        echo_nospace(false) << "Force delete dir: " << path;
+        echo_nospace() << "Force delete dir: " << path;
         return recycle_item(path);
     }
     if (file_exists(path)) {
-        echo_nospace(false) << "Force delete file: " << path;
+        echo_nospace() << "Force delete file: " << path;
         return recycle_item(path);
     }
     return false;
@@ -29,6 +31,9 @@ bool force_delete(const std::u16string& path) {
 
 bool force_delete_sidecars(const std::u16string& file_path) {
     const std::u16string base = strip_extension(file_path);
+    // A journal, WAL or shared-memory file beside its database is part of that database: the
+    // hot journal repairs it and the WAL holds committed transactions. Only the backup may go.
+    if (file_exists(base + database_suffix)) return force_delete(base + backup_suffix);
     bool any_removed = false;
     for (const char16_t* suffix : sidecar_suffixes)
         if (force_delete(base + suffix)) any_removed = true;
@@ -43,26 +48,29 @@ bool is_empty_or_missing(const std::u16string& path) {
 bool delete_dir_if_empty(const std::u16string& path) {
     if (!directory_exists(path)) return false;
     if (!is_directory_empty(path)) return false;
-    echo_nospace(false) << "Delete dir, because empty: " << path;
+    echo_nospace() << "Delete dir, because empty: " << path;
     return recycle_item(path);
 }
 
 bool move_contents_if_non_empty(const std::u16string& source, const std::u16string& target) {
     bool moved = false;
     if (directory_exists(source) && !is_directory_empty(source)) {
-        echo_nospace(false) << "Move, because non-empty: " << source << " -> " << target;
+        echo_nospace() << "Move, because non-empty: " << source << " -> " << target;
         moved = move_item(source + wildcard_all, target);
     }
     delete_dir_if_empty(source);
     return moved;
 }
 
+bool target_file_blocks_move(const std::u16string& target) {
+    if (!file_exists(target)) return false;
+    echo_nospace() << "  No move (exists): " << target;
+    return true;
+}
+
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite) {
-    if (file_exists(target) && !overwrite) {
-        echo_nospace(false) << "  No move (exists): " << target;
-        return false;
-    }
-    echo_nospace(false) << "Move: " << source << " -> " << target;
+    if (!overwrite && target_file_blocks_move(target)) return false;
+    echo_nospace() << "Move: " << source << " -> " << target;
     return move_item(source, target);
 }

@@ -12,3 +12,7 @@ bool delete_dir_if_empty(const std::u16string& path);
 bool move_contents_if_non_empty(const std::u16string& source, const std::u16string& target);
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite);
+
+// True when a file is at `target`, after writing the "  No move (exists): " line that a move
+// without overwrite writes there.
+bool target_file_blocks_move(const std::u16string& target);

@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "fuzz/counting_platform.h"
 #include "log/to_narrow.h"
 #include "paths/existence.h"
 #include "paths/path_forms.h"
 #include "platform/win32_api.h"
+#include "tests/support/recording_platform.h"
 
 namespace {
 
@@ -48,10 +49,20 @@ bool is_path_mark(char16_t c) { return c == u'/' || c == u'\\' || c == u':'; }
 // What the platform receives: a NUL-ended string, so a NUL inside the path ends it there.
 std::u16string as_passed(const std::u16string& path) { return path.substr(0, path.find(u'\0')); }
 
-bool nothing_but_queries(const counting_record& r) {
-    return r.boxes == 0 && r.folder_lookups == 0 && r.frees == 0 && r.shell_calls == 0 &&
-           r.emptiness_tests == 0;
+// What the platform answers, as the input chose: every attribute query gets `attributes`.
+struct chosen_answers {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    bool every_unit_alphabetic = false;  // else only A to Z and a to z are letters
+};
+
+// The recording table, wrapping nothing, with the chosen answers and an empty record.
+void install_answers(const chosen_answers& answers) {
+    rec::install();
+    rec::the_script().other_attributes = answers.attributes;
+    rec::the_script().every_unit_alphabetic = answers.every_unit_alphabetic;
 }
+
+bool nothing_but_queries() { return rec::events_without({"attrs", "alpha"}).empty(); }
 
 void check_to_narrow(const std::u16string& path) {
     const std::string narrow = to_narrow(path);
@@ -120,38 +131,38 @@ bool file_answer(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void check_directory_exists(const std::u16string& path, const counting_answers& answers) {
+void check_directory_exists(const std::u16string& path, const chosen_answers& answers) {
     const std::u16string before = path;
-    install_counting_platform(answers);
+    install_answers(answers);
     const bool exists = directory_exists(path);
-    const counting_record& r = counted();
+    const std::vector<std::u16string>& queried = rec::attribute_queries();
     require(path == before, "directory_exists never changes the caller's string", path);
-    require(r.attribute_queries <= 1, "directory_exists queries at most once", path);
-    require(nothing_but_queries(r), "directory_exists makes no call but the queries", path);
+    require(queried.size() <= 1, "directory_exists queries at most once", path);
+    require(nothing_but_queries(), "directory_exists makes no call but the queries", path);
     if (path.empty())
-        require(r.attribute_queries == 0, "directory_exists does not query an empty path", path);
-    if (r.attribute_queries == 0) {
+        require(queried.empty(), "directory_exists does not query an empty path", path);
+    if (queried.empty()) {
         require(!exists, "directory_exists without a query is false", path);
         return;
     }
     require(exists == folder_answer(answers.attributes),
             "directory_exists answers from the folder and device bits", path);
-    require(r.last_queried.find(u'/') == std::u16string::npos,
+    require(queried.back().find(u'/') == std::u16string::npos,
             "directory_exists queries with normalised separators", path);
 }
 
-void check_file_exists(const std::u16string& path, const counting_answers& answers) {
+void check_file_exists(const std::u16string& path, const chosen_answers& answers) {
     const std::u16string before = path;
-    install_counting_platform(answers);
+    install_answers(answers);
     const bool exists = file_exists(path);
-    const counting_record& r = counted();
+    const std::vector<std::u16string>& queried = rec::attribute_queries();
     require(path == before, "file_exists never changes the caller's string", path);
-    require(r.attribute_queries == 1, "file_exists queries exactly once", path);
-    require(nothing_but_queries(r), "file_exists makes no call but the queries", path);
+    require(queried.size() == 1, "file_exists queries exactly once", path);
+    require(nothing_but_queries(), "file_exists makes no call but the queries", path);
     require(exists == file_answer(answers.attributes),
             "file_exists answers from the folder bit", path);
     if (path.size() < long_path_threshold)
-        require(r.last_queried == as_passed(path),
+        require(queried.back() == as_passed(path),
                 "file_exists queries a short path exactly as given", path);
 }
 
@@ -159,7 +170,7 @@ void check_file_exists(const std::u16string& path, const counting_answers& answe
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    counting_answers answers;
+    chosen_answers answers;
     answers.attributes = attribute_answers[data[0] % std::size(attribute_answers)];
     answers.every_unit_alphabetic = (data[1] & 1) != 0;
     std::u16string path;
@@ -169,10 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_to_narrow(path);
     check_normalize_separators(path);
     check_strip_extension(path);
-    install_counting_platform(answers);  // to_long_path may ask whether a unit is a letter
+    install_answers(answers);  // to_long_path may ask whether a unit is a letter
     check_to_long_path(path);
     check_directory_exists(path, answers);
     check_file_exists(path, answers);
-    use_platform(nullptr);
+    rec::uninstall();
     return 0;
 }

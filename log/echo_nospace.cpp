@@ -4,12 +4,11 @@
 
 #include "log/to_narrow.h"
 
-echo_nospace::echo_nospace(bool use_error_stream)
-    : stream(use_error_stream ? std::cerr : std::cout), end_line_pending(true) {}
+echo_nospace::echo_nospace() : echo_nospace(std::cout) {}
 
-echo_nospace::~echo_nospace() {
-    if (end_line_pending) stream << '\n' << std::flush;
-}
+echo_nospace::echo_nospace(std::ostream& line_stream) : stream(line_stream) {}
+
+echo_nospace::~echo_nospace() { stream << '\n' << std::flush; }
 
 echo_nospace& echo_nospace::operator<<(const char* text) {
     stream << text;
@@ -30,3 +29,5 @@ echo_nospace& echo_nospace::operator<<(std::int32_t number) {
     stream << number;
     return *this;
 }
+
+echo_error_line::echo_error_line() : echo_nospace(std::cerr) {}

@@ -4,11 +4,12 @@
 #include <iosfwd>
 #include <string>
 
-// One diagnostic line, alive for one scope: the pieces follow each other with nothing between
-// them, and the line is ended and flushed when the object goes out of scope.
+// One diagnostic line on the standard output stream, alive for one scope: the pieces follow
+// each other with nothing between them, and the line is ended and flushed when the object goes
+// out of scope.
 class echo_nospace {
 public:
-    explicit echo_nospace(bool use_error_stream);
+    echo_nospace();
     ~echo_nospace();
     echo_nospace(const echo_nospace&) = delete;
     echo_nospace& operator=(const echo_nospace&) = delete;
@@ -18,7 +19,15 @@ public:
     echo_nospace& operator<<(const char16_t* wide);        // a NUL-ended wide literal
     echo_nospace& operator<<(std::int32_t number);         // signed decimal
 
+protected:
+    explicit echo_nospace(std::ostream& stream);
+
 private:
     std::ostream& stream;
-    bool end_line_pending;
+};
+
+// The same kind of line on the standard error stream, where a failed lookup is reported.
+class echo_error_line : public echo_nospace {
+public:
+    echo_error_line();
 };

@@ -9,8 +9,8 @@ bool resolve_known_folder(REFKNOWNFOLDERID id, DWORD flags, std::u16string& path
     const HRESULT result = os().SHGetKnownFolderPath(id, flags, nullptr, &buffer);
     if (result != S_OK) {
         path.clear();
-        echo_nospace(true) << u"Known path '" << name << u"' could not be resolved, code "
-                           << static_cast<std::int32_t>(result);
+        echo_error_line() << u"Known path '" << name << u"' could not be resolved, code "
+                          << static_cast<std::int32_t>(result);
         os().CoTaskMemFree(buffer);
         return false;
     }

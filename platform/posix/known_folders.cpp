@@ -8,6 +8,8 @@
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/utf.h"
+#include "platform/posix/windows_paths.h"
+#include "platform/posix/xdg_folders.h"
 
 namespace posix {
 namespace {
@@ -15,33 +17,24 @@ namespace {
 constexpr HRESULT E_INVALIDARG_ = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT E_OUTOFMEMORY_ = static_cast<HRESULT>(0x8007000E);
 
-// An environment value that may stand for a folder: set, non-empty and absolute. A relative
-// XDG value is ignored, as the XDG rules ask.
-std::string without_trailing_slashes(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
+// "//home//ana/" -> "/home/ana": a folder that began with "//" would read as a network share
+// once the program makes a long path of it.
+std::string with_single_slashes(const std::string& s) {
+    std::string out;
+    for (const char c : s)
+        if (c != '/' || out.empty() || out.back() != '/') out.push_back(c);
+    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
 }
 
-std::optional<std::string> absolute_env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || v[0] != '/') return std::nullopt;
-    return without_trailing_slashes(v);
-}
-
-std::string below(const std::string& folder, std::string_view rest) {
-    return folder == "/" ? "/" + std::string(rest) : folder + "/" + std::string(rest);
-}
-
-// ${NAME:-$HOME/fallback}; nothing when neither serves.
-std::optional<std::string> xdg_folder(const char* name, const char* below_home) {
-    if (auto v = absolute_env(name)) return v;
-    if (auto home = absolute_env("HOME")) return below(*home, below_home);
-    return std::nullopt;
-}
-
-std::optional<std::string> read_small_file(const std::string& path) {
-    fd_guard fd(sys_open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// The settings file's text, when it is a regular file. The open does not wait (a FIFO there
+// would wait for a writer for ever) and takes no terminal; what it finds is then looked at, and
+// anything but a regular file counts as absent.
+std::optional<std::string> read_settings_file(const std::string& path) {
+    fd_guard fd(sys_open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (sys_fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string text;
     char buf[4096];
     for (;;) {
@@ -57,65 +50,70 @@ std::optional<std::string> read_small_file(const std::string& path) {
     return text;
 }
 
-// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs text, in the file's own shell-like form:
-// XDG_DOCUMENTS_DIR="$HOME/Some Folder" or an absolute "/path". The last such line counts.
-// Nothing when the line is absent, relative, or needs a HOME we do not have.
+std::string_view without_leading_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+// The value of a `KEY="value"` line of user-dirs.dirs (blanks allowed around the key and the
+// "="), its backslash escapes undone; nothing when the line sets another key or its quote is
+// not closed.
+std::optional<std::string> quoted_value(std::string_view line, std::string_view key) {
+    line = without_leading_blanks(line);
+    if (line.substr(0, key.size()) != key) return std::nullopt;
+    line = without_leading_blanks(line.substr(key.size()));
+    if (line.empty() || line.front() != '=') return std::nullopt;
+    line = without_leading_blanks(line.substr(1));
+    if (line.empty() || line.front() != '"') return std::nullopt;
+    std::string value;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '"') return value;
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        value.push_back(line[i]);
+    }
+    return std::nullopt;
+}
+
+// What a user-dirs value names: "$HOME/Some Folder" below HOME, "/path" as it is. A relative
+// value counts as absent (the default below HOME applies), and "$HOME" without a HOME as
+// unusable.
 enum class dirs_answer { absent, folder, unusable };
+dirs_answer folder_of_value(const std::string& value, std::string& folder) {
+    constexpr std::string_view home_var = "$HOME";
+    if (value.compare(0, home_var.size(), home_var) == 0 &&
+        (value.size() == home_var.size() || value[home_var.size()] == '/')) {
+        const std::optional<std::string> home = absolute_env("HOME");
+        if (!home) return dirs_answer::unusable;
+        const std::string rest = value.substr(home_var.size());
+        folder = *home == "/" && !rest.empty() ? rest : *home + rest;
+        return dirs_answer::folder;
+    }
+    if (!value.empty() && value.front() == '/') {
+        folder = value;
+        return dirs_answer::folder;
+    }
+    return dirs_answer::absent;
+}
+
+// XDG_DOCUMENTS_DIR in a user-dirs.dirs text, in the file's own shell-like form. The last such
+// line counts.
 dirs_answer documents_from_user_dirs(const std::string& text, std::string& folder) {
     dirs_answer answer = dirs_answer::absent;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
+        const std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        constexpr std::string_view key = "XDG_DOCUMENTS_DIR";
-        if (line.substr(0, key.size()) != key) continue;
-        line.remove_prefix(key.size());
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        if (line.empty() || line.front() != '=') continue;
-        line.remove_prefix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        if (line.empty() || line.front() != '"') continue;
-        line.remove_prefix(1);
-        std::string value;
-        bool closed = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                value.push_back(line[++i]);
-            } else if (line[i] == '"') {
-                closed = true;
-                break;
-            } else {
-                value.push_back(line[i]);
-            }
-        }
-        if (!closed) continue;
-        constexpr std::string_view home_var = "$HOME";
-        if (value.compare(0, home_var.size(), home_var) == 0 &&
-            (value.size() == home_var.size() || value[home_var.size()] == '/')) {
-            const auto home = absolute_env("HOME");
-            if (!home) {
-                answer = dirs_answer::unusable;
-                continue;
-            }
-            folder = *home == "/" && value.size() > home_var.size() ? value.substr(home_var.size())
-                                                                 : *home + value.substr(home_var.size());
-            answer = dirs_answer::folder;
-        } else if (!value.empty() && value.front() == '/') {
-            folder = value;
-            answer = dirs_answer::folder;
-        } else {
-            answer = dirs_answer::absent;  // relative: the default below HOME applies
-        }
+        if (const std::optional<std::string> value = quoted_value(line, "XDG_DOCUMENTS_DIR"))
+            answer = folder_of_value(*value, folder);
     }
     return answer;
 }
 
 std::optional<std::string> documents_folder() {
     if (const auto config = xdg_folder("XDG_CONFIG_HOME", ".config")) {
-        if (const auto text = read_small_file(below(*config, "user-dirs.dirs"))) {
+        if (const auto text = read_settings_file(join(*config, "user-dirs.dirs"))) {
             std::string folder;
             switch (documents_from_user_dirs(*text, folder)) {
                 case dirs_answer::folder: return folder;
@@ -124,7 +122,7 @@ std::optional<std::string> documents_folder() {
             }
         }
     }
-    if (auto home = absolute_env("HOME")) return below(*home, "Documents");
+    if (auto home = absolute_env("HOME")) return join(*home, "Documents");
     return std::nullopt;
 }
 
@@ -146,7 +144,11 @@ HRESULT WINAPI known_folder_path(REFKNOWNFOLDERID id, DWORD, HANDLE, PWSTR* path
         return E_INVALIDARG_;
     }
     if (!folder) return E_FAIL;
-    const std::optional<std::u16string> wide_folder = to_utf16(without_trailing_slashes(*folder));
+    const std::string given = with_single_slashes(*folder);
+    // The program takes a backslash for a separator: a folder whose name holds one would be
+    // read as another folder, and the program would act there.
+    if (given.find('\\') != std::string::npos) return E_FAIL;
+    const std::optional<std::u16string> wide_folder = to_utf16(given);
     if (!wide_folder) return E_FAIL;  // bytes the core could not hold as a name
     auto* buffer = static_cast<char16_t*>(std::malloc((wide_folder->size() + 1) * sizeof(char16_t)));
     if (!buffer) return E_OUTOFMEMORY_;

@@ -10,9 +10,13 @@
 namespace {
 
 const platform_api posix_table = {
-    posix::terminal_message_box,  posix::known_folder_path, posix::free_known_folder_buffer,
-    posix::shell_file_operation,  posix::directory_is_empty, posix::file_attributes,
-    posix::char_is_alpha,
+    .MessageBoxW = posix::terminal_message_box,
+    .SHGetKnownFolderPath = posix::known_folder_path,
+    .CoTaskMemFree = posix::free_known_folder_buffer,
+    .SHFileOperationW = posix::shell_file_operation,
+    .PathIsDirectoryEmptyW = posix::directory_is_empty,
+    .GetFileAttributesW = posix::file_attributes,
+    .IsCharAlphaW = posix::char_is_alpha,
 };
 
 }  // namespace

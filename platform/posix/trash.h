@@ -2,6 +2,7 @@
 // managers, trash-cli and gio list and restore what the program removed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace posix {
@@ -12,5 +13,16 @@ namespace posix {
 // trash itself, inside it or above it, or a ".." component), ENOTSUP (no usable trash), or what
 // the file system answered. Nothing is ever deleted.
 int trash_item(std::string_view native_path);
+
+// Where trash_item put an item: its place in files/ and its info file.
+struct trashed_item {
+    std::string files_path;
+    std::string info_path;
+};
+// As above; on success `where` (when given) says where the item went.
+int trash_item(std::string_view native_path, trashed_item* where);
+// Puts an item that trash_item moved back at `native_path` without replacing anything (one
+// rename with RENAME_NOREPLACE), then removes its info file. 0, or the errno.
+int untrash_item(const trashed_item& where, std::string_view native_path);
 
 }  // namespace posix

@@ -9,8 +9,9 @@
 
 namespace posix {
 
-// The kernel's form of a seam path: UTF-8, every "\" turned into "/". Nothing for an unpaired
-// surrogate.
+// The kernel's form of a seam path: UTF-8, every "\" turned into "/", the extended-length
+// forms read ("\\?\UNC\server\rest" is //server/rest, a "\\?\" before any other path
+// dropped). Nothing for an unpaired surrogate.
 std::optional<std::string> native_path(std::u16string_view windows_path);
 
 // The same for a NUL-ended wide string from the seam; nothing for a null pointer.

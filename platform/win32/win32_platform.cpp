@@ -4,8 +4,13 @@
 
 namespace {
 const platform_api win32_table = {
-    ::MessageBoxW,         ::SHGetKnownFolderPath, ::CoTaskMemFree, ::SHFileOperationW,
-    ::PathIsDirectoryEmptyW, ::GetFileAttributesW, ::IsCharAlphaW,
+    .MessageBoxW = ::MessageBoxW,
+    .SHGetKnownFolderPath = ::SHGetKnownFolderPath,
+    .CoTaskMemFree = ::CoTaskMemFree,
+    .SHFileOperationW = ::SHFileOperationW,
+    .PathIsDirectoryEmptyW = ::PathIsDirectoryEmptyW,
+    .GetFileAttributesW = ::GetFileAttributesW,
+    .IsCharAlphaW = ::IsCharAlphaW,
 };
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,8 @@ struct terminal_run {
             const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(err, 2);
+            // As a login shell starts a program, whatever the test runner ignores.
+            signal(SIGPIPE, SIG_DFL);
             if (in_child) in_child();
             std::vector<char*> envp;
             for (std::string& e : env) envp.push_back(e.data());
@@ -182,57 +185,90 @@ TEST(e2e, cancel_at_the_welcome_box_touches_nothing) {
     EXPECT_EQ(read_file(run.err_file), "");
 }
 
-TEST(e2e, a_full_cleanup) {
-    home_folder h;
-    h.old_profile();
-    terminal_run run(h);
-    ASSERT_TRUE(run.wait_for(welcome_prompt));
-    run.type("");
-    ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Lark (not Summit)"));
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("n");
-    ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Summit 0.9.3"));
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("N");
-    ASSERT_TRUE(run.wait_for("(x) Content in one or more old Sound Banks folders was detected."));
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("yes");
-    ASSERT_TRUE(run.wait_for(
-        "(i) Cleanup summary:\r\n\r\n- Empty Tivalde documents folders removed\r\n- Empty folders removed\r\n"
-        "- First Summit Beta 0.9.4 data removed\r\n- First Summit Beta 0.9.4 settings moved\r\n"
-        "- First Summit Beta 0.9.4 user database moved\r\n"
-        "- Old Tivalde Beta crash dumps removed\r\n- Old Tivalde Lark application data removed\r\n"
-        "- Old Tivalde Lark database removed\r\n- Old Tivalde Summit Beta application data removed\r\n"
-        "- Old Tivalde Summit Beta database removed\r\n- Tivalde Lark Sound Banks moved\r\n\r\nHave a nice yay!\r\n[O]K: "))
-        << run.screen;
-    run.type("");
-    EXPECT_EQ(run.exit_code(), 0);
+// Where a run's diagnostic lines go. A failed write there (a reader gone, a full disk) must not
+// change what the run does.
+struct output_case {
+    const char* label;
+    void (*redirect_stdout)();  // run in the child; null: the file the run's lines are read from
+};
 
-    const std::string d = h.docs().string() + "\\", l = h.local().string() + "\\";
-    const std::string out = read_file(run.out_file);
-    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "Force delete dir: " + d + "Tivalde\\Lark Beta\\Database\n");
-    EXPECT_NE(out.find("Move: " + d + "Tivalde Beta\\Summit\\0.9\\user-1.db -> " + d +
-                       "Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(read_file(run.err_file), "");
-    EXPECT_EQ(tree(h.home), (std::vector<std::string>{
-                                ".local/", ".local/share/", ".local/share/Kelvor/", ".local/share/Kelvor/Tivalde/",
-                                "Documents/", "Documents/Tivalde/", "Documents/Tivalde/Lark/",
-                                "Documents/Tivalde/Sound Banks/", "Documents/Tivalde/Sound Banks/Kick.wav",
-                                "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
-                                "Documents/Tivalde/Summit Beta/Databases/0.9/",
-                                "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db",
-                                "Documents/Tivalde/Summit Beta/Settings/", "Documents/Tivalde/Summit Beta/Settings/0.9.4/",
-                                "Documents/Tivalde/Summit Beta/Settings/0.9.4/settings-1.json"}));
-    EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Summit Beta" / "Databases" / "0.9" / "user-1.db"), "first beta db");
-    EXPECT_EQ(read_file(h.trash() / "files" / "Database" / "history-1.db"), "lark db");
-    std::size_t infos = 0;
-    for (const auto& e : fs::directory_iterator(h.trash() / "info")) {
-        ++infos;
-        EXPECT_TRUE(fs::exists(fs::symlink_status(h.trash() / "files" / e.path().stem())));
+void stdout_to_pipe_without_reader() {
+    int p[2];
+    if (pipe(p) != 0) _exit(125);
+    close(p[0]);
+    dup2(p[1], 1);
+    close(p[1]);
+}
+
+void stdout_to_full_disk() {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0) _exit(125);
+    dup2(full, 1);
+    close(full);
+}
+
+const output_case output_cases[] = {
+    {"standard output a file", nullptr},
+    {"standard output a pipe whose reader is gone", stdout_to_pipe_without_reader},
+    {"standard output on a full disk", stdout_to_full_disk},
+};
+
+TEST(e2e, a_full_cleanup) {
+    for (const output_case& c : output_cases) {
+        SCOPED_TRACE(c.label);
+        home_folder h;
+        h.old_profile();
+        terminal_run run(h, c.redirect_stdout);
+        ASSERT_TRUE(run.wait_for(welcome_prompt));
+        run.type("");
+        ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Lark (not Summit)"));
+        ASSERT_TRUE(run.wait_for(question_prompt));
+        run.type("n");
+        ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Summit 0.9.3"));
+        ASSERT_TRUE(run.wait_for(question_prompt));
+        run.type("N");
+        ASSERT_TRUE(run.wait_for("(x) Content in one or more old Sound Banks folders was detected."));
+        ASSERT_TRUE(run.wait_for(question_prompt));
+        run.type("yes");
+        ASSERT_TRUE(run.wait_for(
+            "(i) Cleanup summary:\r\n\r\n- Empty Tivalde documents folders removed\r\n- Empty folders removed\r\n"
+            "- First Summit Beta 0.9.4 data removed\r\n- First Summit Beta 0.9.4 settings moved\r\n"
+            "- First Summit Beta 0.9.4 user database moved\r\n"
+            "- Old Tivalde Beta crash dumps removed\r\n- Old Tivalde Lark application data removed\r\n"
+            "- Old Tivalde Lark database removed\r\n- Old Tivalde Summit Beta application data removed\r\n"
+            "- Old Tivalde Summit Beta database removed\r\n- Tivalde Lark Sound Banks moved\r\n\r\nHave a nice yay!\r\n[O]K: "))
+            << run.screen;
+        run.type("");
+        EXPECT_EQ(run.exit_code(), 0);
+
+        if (!c.redirect_stdout) {
+            const std::string d = h.docs().string() + "\\", l = h.local().string() + "\\";
+            const std::string out = read_file(run.out_file);
+            EXPECT_EQ(out.substr(0, out.find('\n') + 1), "Force delete dir: " + d + "Tivalde\\Lark Beta\\Database\n");
+            EXPECT_NE(out.find("Move: " + d + "Tivalde Beta\\Summit\\0.9\\user-1.db -> " + d +
+                               "Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db\n"),
+                      std::string::npos)
+                << out;
+        }
+        EXPECT_EQ(read_file(run.err_file), "");
+        EXPECT_EQ(tree(h.home),
+                  (std::vector<std::string>{
+                      ".local/", ".local/share/", ".local/share/Kelvor/", ".local/share/Kelvor/Tivalde/", "Documents/",
+                      "Documents/Tivalde/", "Documents/Tivalde/Lark/", "Documents/Tivalde/Sound Banks/",
+                      "Documents/Tivalde/Sound Banks/Kick.wav", "Documents/Tivalde/Summit Beta/",
+                      "Documents/Tivalde/Summit Beta/Databases/", "Documents/Tivalde/Summit Beta/Databases/0.9/",
+                      "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db", "Documents/Tivalde/Summit Beta/Settings/",
+                      "Documents/Tivalde/Summit Beta/Settings/0.9.4/",
+                      "Documents/Tivalde/Summit Beta/Settings/0.9.4/settings-1.json"}));
+        EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Summit Beta" / "Databases" / "0.9" / "user-1.db"), "first beta db");
+        EXPECT_EQ(read_file(h.trash() / "files" / "Database" / "history-1.db"), "lark db");
+        std::size_t infos = 0;
+        for (const auto& e : fs::directory_iterator(h.trash() / "info")) {
+            ++infos;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(h.trash() / "files" / e.path().stem())));
+        }
+        EXPECT_EQ(infos, 10u);
     }
-    EXPECT_EQ(infos, 10u);
 }
 
 TEST(e2e, a_kept_edition_stays) {

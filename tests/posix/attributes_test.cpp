@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "platform/posix/syscalls.h"
-#include "tests/posix/posix_fixture.h"
+#include "platform/win32_api.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/test_files.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // The terminal dialog: its exact form, and how a typed line picks a button.
 #include <gtest/gtest.h>
 
-#include "tests/posix/posix_fixture.h"
+#include "platform/win32_api.h"
+#include "tests/posix/fake_terminal.h"
+#include "tests/posix/sandbox.h"
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include "platform/posix/syscalls.h"
 #include "platform/posix/wildcard.h"
 #include "platform/posix/win32_errors.h"
-#include "tests/posix/posix_fixture.h"
+#include "tests/posix/fake_terminal.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
+#include "tests/posix/test_files.h"
+#include "tests/posix/tree_listing.h"
 
 namespace {
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/posix/posix_fixture.h"
+#include "tests/posix/run_command.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
+#include "tests/posix/test_files.h"
+#include "tests/posix/tree_listing.h"
 
 namespace {
 

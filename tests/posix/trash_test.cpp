@@ -11,7 +11,11 @@
 #include "platform/posix/syscalls.h"
 #include "platform/posix/trash.h"
 #include "platform/posix/win32_errors.h"
-#include "tests/posix/posix_fixture.h"
+#include "tests/posix/run_command.h"
+#include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
+#include "tests/posix/test_files.h"
+#include "tests/posix/tree_listing.h"
 
 namespace {
 
@@ -162,6 +166,46 @@ TEST(trash, a_long_name_is_shortened_for_its_info_file_and_stays_paired) {
     EXPECT_NE(infos[0].second.find("Path=" + box.root.string() + "/aaaa"), std::string::npos);
 }
 
+// A Yes to a clash trashes the old target; when the new file then fails to arrive, the old one
+// comes back from exactly where it went, and nothing standing at its place is replaced.
+TEST(trash, an_item_comes_back_from_where_it_went_and_replaces_nothing) {
+    sandbox box;
+    freeze_clock();
+    write_file(box.trash / "files" / "history-1.db", "someone else's");
+    write_file(box.trash / "info" / "history-1.db.trashinfo", "[Trash Info]\n");
+    write_file(box.root / "Lark" / "history-1.db", "old db");
+    write_file(box.root / "Lark" / "Profile" / "prefs.js", "prefs");
+
+    const std::string db = (box.root / "Lark" / "history-1.db").string();
+    posix::trashed_item where;
+    ASSERT_EQ(posix::trash_item(db, &where), 0);
+    EXPECT_EQ(where.files_path, (box.trash / "files" / "history-1.2.db").string());
+    EXPECT_EQ(where.info_path, (box.trash / "info" / "history-1.2.db.trashinfo").string());
+    EXPECT_EQ(read_file(where.info_path), info_text(db));
+
+    // Something arrived at the place meanwhile: it stays, and so does the trashed item.
+    write_file(db, "newcomer");
+    EXPECT_EQ(posix::untrash_item(where, db), EEXIST);
+    EXPECT_EQ(read_file(db), "newcomer");
+    EXPECT_EQ(read_file(where.files_path), "old db");
+    EXPECT_EQ(read_file(where.info_path), info_text(db));
+
+    fs::remove(db);
+    ASSERT_EQ(posix::untrash_item(where, db), 0);
+    EXPECT_EQ(read_file(db), "old db");
+    EXPECT_EQ(listing(box.trash), (std::vector<std::string>{"files/", "files/history-1.db", "info/",
+                                                            "info/history-1.db.trashinfo"}));
+
+    // A folder comes back whole; a second undo finds nothing to put back.
+    const std::string folder = (box.root / "Lark" / "Profile").string();
+    ASSERT_EQ(posix::trash_item(folder, &where), 0);
+    EXPECT_FALSE(fs::exists(folder));
+    ASSERT_EQ(posix::untrash_item(where, folder), 0);
+    EXPECT_EQ(read_file(box.root / "Lark" / "Profile" / "prefs.js"), "prefs");
+    EXPECT_EQ(posix::untrash_item(where, folder), ENOENT);
+    EXPECT_EQ(info_files(box.trash).size(), 1u);
+}
+
 TEST(trash, links_go_as_links_and_their_targets_stay) {
     sandbox box;
     write_file(box.root / "target folder" / "keep.wav", "keep");
@@ -201,6 +245,51 @@ TEST(trash, refuses_and_leaves_everything_in_place) {
         EXPECT_EQ(r.code, c.code) << fs::path(c.path);
     }
     EXPECT_EQ(listing(box.root), before);
+}
+
+// A home trash that is not a folder of ours is not used, and the call says why: not a folder,
+// or not ours. (It once answered "invalid parameter", an errno left over from an earlier call.)
+TEST(trash, a_home_trash_that_is_not_ours_is_refused_with_its_own_reason) {
+    struct unusable_case {
+        const char* label;
+        void (*make)(const fs::path& trash);
+        int code;
+        bool needs_root;
+    };
+    const unusable_case cases[] = {
+        {"the trash a file", [](const fs::path& t) { write_file(t, "not a folder"); }, posix::win_error_file_not_found, false},
+        {"the trash a link to a folder",
+         [](const fs::path& t) {
+             fs::create_directories(t.parent_path() / "elsewhere" / "files");
+             fs::create_directories(t.parent_path() / "elsewhere" / "info");
+             fs::create_directory_symlink("elsewhere", t);
+         },
+         posix::win_error_file_not_found, false},
+        {"files/ a link to a folder",
+         [](const fs::path& t) {
+             fs::create_directories(t / "info");
+             fs::create_directories(t / "elsewhere");
+             fs::create_directory_symlink("elsewhere", t / "files");
+         },
+         posix::win_error_file_not_found, false},
+        {"the trash someone else's",
+         [](const fs::path& t) {
+             fs::create_directories(t / "files");
+             fs::create_directories(t / "info");
+             if (chown(t.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+         },
+         posix::win_error_access_denied, true},
+    };
+    for (const unusable_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needs_root && !running_as_root()) continue;
+        sandbox box;
+        c.make(box.trash);
+        write_file(box.root / "f", "x");
+        const std::vector<std::string> before = listing(box.root);
+        EXPECT_EQ(shell_delete(wide_path(box.root / "f")).code, c.code);
+        EXPECT_EQ(listing(box.root), before);
+    }
 }
 
 TEST(trash, delete_without_allow_undo_is_refused) {
@@ -354,6 +443,109 @@ TEST(trash, a_mount_point_is_refused) {
     write_file(other.mount / "inside", "x");
     EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
     EXPECT_EQ(read_file(other.mount / "inside"), "x");
+}
+
+// Which trash serves the home file system is decided on resolved folders: a ".." in
+// XDG_DATA_HOME or HOME is a valid path, as the kernel resolves it. Where no home trash can be
+// named or resolved, nothing is trashed at all, not even into a top-folder trash. The home is on
+// a file system of its own, so a wrong top-folder trash lands inside the test's image.
+TEST(trash, the_home_trash_is_found_on_resolved_folders_or_nothing_is_trashed) {
+    sandbox box;
+    freeze_clock();
+    second_file_system disk(box.root / "disk", "ext4");
+    if (!disk.skip_reason.empty()) GTEST_SKIP() << disk.skip_reason;
+    const fs::path home = disk.mount / "home";
+    const fs::path trash = home / ".local" / "share" / "Trash";
+    fs::create_directories(home / ".local" / "spare");
+    fs::create_directories(disk.mount / "other");
+    const std::string top_trash = ".Trash-" + std::to_string(geteuid());
+    struct home_case {
+        const char* label;
+        const char* home;       // below the disk; null: unset
+        const char* data_home;  // below the disk, or as given when it does not start with "/"; null: unset
+        bool trashed;
+    };
+    const home_case cases[] = {
+        {"XDG_DATA_HOME through ..", "/home", "/home/.local/spare/../share", true},
+        {"HOME through ..", "/other/../home", nullptr, true},
+        {"HOME through .. and a double slash", "//other/..//home/", nullptr, true},
+        {"XDG_DATA_HOME through a missing folder and ..", "/home", "/home/.local/missing/../share", false},
+        {"no HOME, no XDG_DATA_HOME", nullptr, nullptr, false},
+        {"no HOME, XDG_DATA_HOME relative", nullptr, "relative/share", false},
+    };
+    for (const home_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(trash);
+        fs::remove_all(disk.mount / top_trash);
+        write_file(home / "Documents" / "f", "x");
+        if (c.home) {
+            setenv("HOME", (disk.mount.string() + c.home).c_str(), 1);
+        } else {
+            unsetenv("HOME");
+        }
+        if (c.data_home) {
+            const std::string v = c.data_home[0] == '/' ? disk.mount.string() + c.data_home : c.data_home;
+            setenv("XDG_DATA_HOME", v.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+        const shell_result r = shell_delete(wide_path(home / "Documents" / "f"));
+        EXPECT_FALSE(fs::exists(disk.mount / top_trash));
+        if (c.trashed) {
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(read_file(trash / "files" / "f"), "x");
+            EXPECT_EQ(read_file(trash / "info" / "f.trashinfo"), info_text((home / "Documents" / "f").string()));
+            // The trash itself is refused, whichever way its path is written.
+            EXPECT_EQ(shell_delete(wide_path(trash / "files" / "f")).code, posix::win_error_invalid_parameter);
+            EXPECT_EQ(shell_delete(wide_path(home / ".local" / "share")).code, posix::win_error_invalid_parameter);
+            EXPECT_EQ(read_file(trash / "files" / "f"), "x");
+        } else {
+            EXPECT_EQ(r.code, posix::win_error_not_supported);
+            EXPECT_EQ(read_file(home / "Documents" / "f"), "x");
+            EXPECT_FALSE(fs::exists(trash));
+        }
+    }
+}
+
+// Trash names are shortened at a byte of the raw name, which need not be UTF-8; a cut never
+// splits a UTF-8 sequence that is there, and never leaves an empty name.
+TEST(trash, long_names_are_cut_at_a_byte_of_the_raw_name_and_never_to_nothing) {
+    struct name_case {
+        const char* label;
+        std::string name;
+        std::string first_trash_name;  // the second copy is numbered from it
+    };
+    const std::string cont(250, '\xB5');  // bytes that would continue a UTF-8 sequence
+    const name_case cases[] = {
+        {"Latin-1 bytes only", cont, cont.substr(0, 245)},
+        {"Latin-1 bytes with an extension", cont + ".db", cont.substr(0, 242) + ".db"},
+        {"a lead byte without its sequence", std::string(244, 'a') + "\xC3" + std::string(10, 'b'),
+         std::string(244, 'a') + "\xC3"},
+        {"UTF-8 across the cut", std::string(244, 'a') + "\xC3\xA9" + std::string(9, 'b'), std::string(244, 'a')},
+        {"only UTF-8 continuation bytes after one lead", "\xE9" + cont, "\xE9" + cont.substr(0, 244)},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sandbox box;
+        freeze_clock();
+        for (int copy = 0; copy < 2; ++copy) {
+            write_file(box.root / c.name, "copy " + std::to_string(copy));
+            ASSERT_EQ(posix::trash_item((box.root / c.name).string()), 0);
+        }
+        const auto infos = info_files(box.trash);
+        ASSERT_EQ(infos.size(), 2u);
+        for (const auto& [trash_name, info] : infos) {
+            EXPECT_FALSE(trash_name.empty());
+            EXPECT_LE(trash_name.size(), 245u);
+            EXPECT_NE(info.find("\nPath=" + box.root.string() + "/"), std::string::npos);
+        }
+        EXPECT_EQ(read_file(box.trash / "files" / c.first_trash_name), "copy 0");
+        const std::size_t dot = c.first_trash_name.find('.', 1);
+        const std::string numbered = dot == std::string::npos
+                                         ? c.first_trash_name.substr(0, 243) + ".2"
+                                         : c.first_trash_name.substr(0, dot - 2) + ".2" + c.first_trash_name.substr(dot);
+        EXPECT_EQ(read_file(box.trash / "files" / numbered), "copy 1");
+    }
 }
 
 }  // namespace

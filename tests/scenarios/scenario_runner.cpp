@@ -20,6 +20,7 @@ namespace {
 using scenario::scenario_case;
 
 const char* const scratch_prefix = "tivalde-scenario-";
+constexpr int disk_full = 112;  // ERROR_DISK_FULL
 
 fs::path from_utf8(std::string_view s) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
@@ -154,6 +155,8 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
                 rec::the_script().folders[f.name] = answer;
             }
             rec::the_script().box_answers.assign(expect.answers.begin(), expect.answers.end());
+            for (const int call : c.full_disk_at_shell_calls)
+                rec::the_script().shell_answers[call] = {disk_full, false};
             exit_code = run_session();
             out = rec::out_bytes();
             err = rec::err_bytes();

@@ -122,8 +122,7 @@ std::vector<scenario_case> make_cases() {
                                 "Documents/Tivalde/Lark Beta/Database/Preferences.db-wal",
                                 "LocalAppData/Kelvor/Tivalde/Lark/settings.json"}),
                      {{{ok, ok, ok, ok},
-                       {"Force delete file: {Documents}Tivalde\\Lark Beta\\Database\\history-1.db-journal",
-                        "Force delete file: {Documents}Tivalde\\Lark Beta\\Database\\history-1.bak",
+                       {"Force delete file: {Documents}Tivalde\\Lark Beta\\Database\\history-1.bak",
                         "Force delete file: {Documents}Tivalde\\Lark Beta\\Database\\Preferences.db-wal", move_settings,
                         move_user_db},
                        {},
@@ -136,12 +135,42 @@ std::vector<scenario_case> make_cases() {
                                 "ProgramFilesX86/Kelvor/Tivalde Summit Beta/Tivalde.exe", "Documents/Tivalde/",
                                 "Documents/Tivalde/Lark Beta/", "Documents/Tivalde/Lark Beta/Database/",
                                 "Documents/Tivalde/Lark Beta/Database/history-1.db",
+                                "Documents/Tivalde/Lark Beta/Database/history-1.db-journal",
                                 "Documents/Tivalde/Lark Beta/Database/Preferences.json", "LocalAppData/Kelvor/",
                                 "LocalAppData/Kelvor/Tivalde/", "LocalAppData/Kelvor/Tivalde/Lark/",
                                 "LocalAppData/Kelvor/Tivalde/Lark/settings.json"}),
-                     {"Documents/Tivalde/Lark Beta/Database/history-1.db-journal",
-                      "Documents/Tivalde/Lark Beta/Database/history-1.bak",
+                     {"Documents/Tivalde/Lark Beta/Database/history-1.bak",
                       "Documents/Tivalde/Lark Beta/Database/Preferences.db-wal"}});
+
+    // Kept data: a journal, WAL or shared memory beside its database stays with it; a backup, and
+    // the companions of a database that is gone, go to the trash.
+    cases.push_back({"kept_databases_keep_their_journal_wal_and_shm", "ana", {}, {}, {},
+                     with_bare({"Documents/Tivalde/Summit Beta/Database/user-1.db",
+                                "Documents/Tivalde/Summit Beta/Database/user-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Database/user-1.db-shm",
+                                "Documents/Tivalde/Summit Beta/Database/user-1.bak",
+                                "Documents/Tivalde/Summit Beta/Database/metacache-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Database/Preferences.json",
+                                "Documents/Tivalde/Summit Beta/Database/Preferences.db",
+                                "Documents/Tivalde/Summit Beta/Database/Preferences.db-journal"}),
+                     {{{ok, no, yes, ok},
+                       {"Force delete file: {Documents}Tivalde\\Summit Beta\\Database\\metacache-1.db-wal",
+                        "Force delete file: {Documents}Tivalde\\Summit Beta\\Database\\user-1.bak", move_settings,
+                        move_user_db},
+                       {},
+                       {welcome, lark_question, summit_question, summary},
+                       {u"Old Tivalde Summit Beta leftovers cleaned up"},
+                       0}},
+                     with_bare({"Documents/Tivalde/", "Documents/Tivalde/Summit Beta/",
+                                "Documents/Tivalde/Summit Beta/Database/",
+                                "Documents/Tivalde/Summit Beta/Database/user-1.db",
+                                "Documents/Tivalde/Summit Beta/Database/user-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Database/user-1.db-shm",
+                                "Documents/Tivalde/Summit Beta/Database/Preferences.json",
+                                "Documents/Tivalde/Summit Beta/Database/Preferences.db",
+                                "Documents/Tivalde/Summit Beta/Database/Preferences.db-journal"}),
+                     {"Documents/Tivalde/Summit Beta/Database/metacache-1.db-wal",
+                      "Documents/Tivalde/Summit Beta/Database/user-1.bak"}});
 
     cases.push_back({"sound_banks_of_every_edition_go_to_the_common_folder", "ana", {}, {}, {},
                      with_bare({"Documents/Tivalde/Lark/Sound Banks/Kick.wav", "Documents/Tivalde/Lark Beta/Sound Banks/.meta",
@@ -302,6 +331,61 @@ std::vector<scenario_case> make_cases() {
                                 "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal < Documents/Tivalde Beta/Summit/0.9/user-1.db-wal"}),
                      {"Documents/Tivalde Beta/Summit/0.9", "Documents/Tivalde Beta/Summit/Cache",
                       "Documents/Tivalde Beta/Summit", "Documents/Tivalde Beta"}});
+
+    // The database and its companions are one unit: someone else's log at the target stops it
+    // before anything moves, and the old folder goes to the trash with all of them inside.
+    cases.push_back({"a_file_at_a_companions_target_keeps_the_database_unit_together", "ana", {}, {}, {},
+                     with_bare({"Documents/Tivalde Beta/Summit/0.9/user-1.db",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal"}),
+                     {{{ok, no, no, ok},
+                       {move_settings,
+                        "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
+                        "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                        "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                        "Delete dir, because empty: {Documents}Tivalde Beta"},
+                       {},
+                       {welcome, lark_question, summit_question, summary},
+                       {u"Empty Tivalde documents folders removed", u"Empty folders removed",
+                        u"First Summit Beta 0.9.4 data removed"},
+                       0}},
+                     with_bare({"Documents/Tivalde/", "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal"}),
+                     {"Documents/Tivalde Beta/Summit/0.9", "Documents/Tivalde Beta/Summit", "Documents/Tivalde Beta"}});
+
+    // The database's own move fails (a full disk): the journal and the log it moved ahead go
+    // back, the last one first, and the old folder goes to the trash with all three.
+    cases.push_back({"a_failed_database_move_brings_its_companions_back", "ana", {}, {}, {},
+                     with_bare({"Documents/Tivalde Beta/Summit/0.9/user-1.db",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+                                "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/"}),
+                     {{{ok, no, no, ok},
+                       {move_settings,
+                        "Move: {Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-journal -> "
+                        "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal",
+                        "Move: {Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-wal -> "
+                        "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
+                        move_user_db,
+                        "Move: {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal -> "
+                        "{Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-wal",
+                        "Move: {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal -> "
+                        "{Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-journal",
+                        "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                        "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                        "Delete dir, because empty: {Documents}Tivalde Beta"},
+                       {},
+                       {welcome, lark_question, summit_question, summary},
+                       {u"Empty Tivalde documents folders removed", u"Empty folders removed",
+                        u"First Summit Beta 0.9.4 data removed"},
+                       0}},
+                     with_bare({"Documents/Tivalde/", "Documents/Tivalde/Summit Beta/", "Documents/Tivalde/Summit Beta/Databases/",
+                                "Documents/Tivalde/Summit Beta/Databases/0.9/"}),
+                     {"Documents/Tivalde Beta/Summit/0.9", "Documents/Tivalde Beta/Summit", "Documents/Tivalde Beta"},
+                     nullptr,
+                     {4}});
 
     cases.push_back({"first_beta_moves_make_their_target_folders", "ana", {}, {}, {},
                      with_bare({"Documents/Tivalde Beta/Summit/0.9/0.9.4/settings-1.json",

@@ -56,6 +56,9 @@ struct scenario_case {
     // Set where Wine 8's shell is known to act otherwise than Windows (see the design notes); a
     // run under Wine skips the case and prints this reason. Every other case runs everywhere.
     const char* differs_under_wine = nullptr;
+    // These SHFileOperationW calls of each run (1-based) fail as on a full disk, without
+    // reaching the shell.
+    std::vector<int> full_disk_at_shell_calls = {};
 };
 
 const std::vector<scenario_case>& scenario_cases();

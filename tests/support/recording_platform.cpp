@@ -1,7 +1,6 @@
 #include "tests/support/recording_platform.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
@@ -34,6 +33,7 @@ struct state {
     const platform_api* previous = nullptr;
     script plan;
     std::vector<std::string> events;
+    std::vector<std::u16string> attribute_queries;
     std::vector<box_call> boxes;
     std::vector<shell_call> shells;
     std::set<void*> our_buffers;
@@ -90,7 +90,7 @@ int WINAPI rec_MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     st->events.push_back("box " + hex(type) + " " + utf8(call.caption) + " | " + utf8(call.text));
     if (fault) return 0;
     if (st->plan.box_answers.empty()) {
-        ADD_FAILURE() << "unexpected box: " << utf8(call.text);
+        report_failure("unexpected box: " + utf8(call.text));
         return 0;
     }
     const int answer = st->plan.box_answers.front();
@@ -103,7 +103,7 @@ HRESULT WINAPI rec_SHGetKnownFolderPath(REFKNOWNFOLDERID id, DWORD flags, HANDLE
     const bool fault = faulted();
     const std::string name = folder_name(id);
     st->events.push_back("folder " + name + " " + hex(flags));
-    EXPECT_EQ(token, nullptr) << "the lookup must be for the current user";
+    if (token != nullptr) report_failure("the lookup must be for the current user");
     if (fault) {
         *path = nullptr;
         return E_FAIL;
@@ -140,7 +140,7 @@ void WINAPI rec_CoTaskMemFree(LPVOID block) {
     } else if (st->wrapped_buffers.erase(block)) {
         st->wrapped->CoTaskMemFree(block);
     } else {
-        ADD_FAILURE() << "CoTaskMemFree of a buffer the platform never handed out";
+        report_failure("CoTaskMemFree of a buffer the platform never handed out");
     }
 }
 
@@ -167,7 +167,7 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     call.mappings_null = op->hNameMappings == nullptr;
     call.title_null = op->lpszProgressTitle == nullptr;
     if (op->lpszProgressTitle) call.title = from_wide(op->lpszProgressTitle);
-    EXPECT_EQ(op->fAnyOperationsAborted, 0) << "the record must enter the shell cleared";
+    if (op->fAnyOperationsAborted != 0) report_failure("the record must enter the shell cleared");
     st->shells.push_back(call);
     std::string ev = std::string("shell ") + function_name(op->wFunc) + " " +
                      utf8(first_entry(call.from));
@@ -203,6 +203,7 @@ DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
     const bool fault = faulted();
     const std::u16string p = from_wide(path);
     st->events.push_back("attrs " + utf8(p));
+    st->attribute_queries.push_back(p);
     if (fault) return INVALID_FILE_ATTRIBUTES;
     auto it = st->plan.attributes.find(p);
     if (it != st->plan.attributes.end()) return it->second;
@@ -214,13 +215,18 @@ BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {
     st->events.push_back("alpha " + hex(static_cast<unsigned>(ch)));
     if (fault) return 0;
     if (st->wrapped) return st->wrapped->IsCharAlphaW(ch);
+    if (st->plan.every_unit_alphabetic) return 1;
     return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
 }
 
 const platform_api recording_table = {
-    rec_MessageBoxW,       rec_SHGetKnownFolderPath, rec_CoTaskMemFree,
-    rec_SHFileOperationW,  rec_PathIsDirectoryEmptyW, rec_GetFileAttributesW,
-    rec_IsCharAlphaW,
+    .MessageBoxW = rec_MessageBoxW,
+    .SHGetKnownFolderPath = rec_SHGetKnownFolderPath,
+    .CoTaskMemFree = rec_CoTaskMemFree,
+    .SHFileOperationW = rec_SHFileOperationW,
+    .PathIsDirectoryEmptyW = rec_PathIsDirectoryEmptyW,
+    .GetFileAttributesW = rec_GetFileAttributesW,
+    .IsCharAlphaW = rec_IsCharAlphaW,
 };
 
 }  // namespace
@@ -289,6 +295,7 @@ std::vector<std::string> events_without(const std::set<std::string>& kinds) {
     }
     return kept;
 }
+const std::vector<std::u16string>& attribute_queries() { return st->attribute_queries; }
 const std::vector<box_call>& boxes() { return st->boxes; }
 const std::vector<shell_call>& shell_calls() { return st->shells; }
 const std::string& out_bytes() { return st->out.bytes; }

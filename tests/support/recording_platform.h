@@ -1,8 +1,8 @@
-// The recording test table: it stands in the seam, records every platform call in one ordered
-// event list (together with the diagnostic lines the run writes), answers message boxes from a
-// script, gives scripted answers to queries and shell calls, and injects faults. Whatever is not
-// scripted goes to the wrapped table (a real backend), or gets a "nothing there" answer when no
-// table is wrapped.
+// The recording test table, the one fake platform of every suite and of the fuzz target: it
+// stands in the seam, records every platform call in one ordered event list (together with the
+// diagnostic lines the run writes), answers message boxes from a script, gives scripted answers
+// to queries and shell calls, and injects faults. Whatever is not scripted goes to the wrapped
+// table (a real backend), or gets a "nothing there" answer when no table is wrapped.
 #pragma once
 
 #include <deque>
@@ -79,6 +79,10 @@ struct script {
     int fail_from_call = 0;
     int fault_result = 0x75;
 
+    // Without a wrapped table, the wide alphabetic test counts every code unit as a letter
+    // (otherwise only A to Z and a to z).
+    bool every_unit_alphabetic = false;
+
     // Called after each recorded shell call (not a faulted one), before it returns: lets a test
     // show the call's effect on the scripted answers, such as a folder that is now empty.
     std::function<void(const shell_call&)> after_shell;
@@ -104,6 +108,8 @@ script& the_script();
 const std::vector<std::string>& events();
 // The events without the ones whose kind is listed (for example {"alpha", "free"}).
 std::vector<std::string> events_without(const std::set<std::string>& kinds);
+// The paths of the attribute queries, in order, as the platform received them.
+const std::vector<std::u16string>& attribute_queries();
 const std::vector<box_call>& boxes();
 const std::vector<shell_call>& shell_calls();
 // Diagnostic bytes written so far on each stream (newlines included).
@@ -113,6 +119,12 @@ const std::string& err_bytes();
 int call_count();
 // Frees made against buffers that SHGetKnownFolderPath handed out, and buffers never freed.
 int buffers_outstanding();
+
+// How the table reports a misuse by the code under test: an unexpected box, a lookup for
+// another user, a record that enters the shell with its abort flag set, a release of a buffer
+// the platform never handed out. The test suites link recording_failures_gtest.cpp, which
+// fails the running test; the fuzz target links recording_failures_abort.cpp, which aborts.
+void report_failure(const std::string& what);
 
 // RAII: install on construction, uninstall on destruction.
 struct scope {

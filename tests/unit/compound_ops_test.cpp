@@ -8,6 +8,8 @@ namespace {
 using events = std::vector<std::string>;
 
 events calls() { return rec::events_without({"alpha", "free", "folder"}); }
+// The lines and shell calls, in order.
+events actions() { return rec::events_without({"alpha", "free", "folder", "attrs", "empty?"}); }
 
 void present_folder(const std::u16string& path, bool empty) {
     rec::the_script().attributes[path] = FILE_ATTRIBUTE_DIRECTORY;
@@ -57,33 +59,64 @@ TEST(ForceDelete, ShellFailureKeepsTheLineAndGivesFalse) {
     EXPECT_EQ(rec::out_bytes(), "Force delete file: C:\\f\n");
 }
 
-TEST(ForceDeleteSidecars, ActsOnTheFourCompanionsInOrderAndNeverOnTheFile) {
-    rec::scope recording;
-    present_file(u"C:\\D\\history-1.db");
-    present_file(u"C:\\D\\history-1.db-shm");
-    present_file(u"C:\\D\\history-1.bak");
-    EXPECT_TRUE(force_delete_sidecars(u"C:\\D\\history-1.db"));
-    EXPECT_EQ(calls(), (events{
-                           "attrs C:\\D\\history-1.db-journal", "attrs C:\\D\\history-1.db-journal",
-                           "attrs C:\\D\\history-1.db-shm", "attrs C:\\D\\history-1.db-shm",
-                           "out: Force delete file: C:\\D\\history-1.db-shm",
-                           "shell FO_DELETE C:\\D\\history-1.db-shm",
-                           "attrs C:\\D\\history-1.db-wal", "attrs C:\\D\\history-1.db-wal",
-                           "attrs C:\\D\\history-1.bak", "attrs C:\\D\\history-1.bak",
-                           "out: Force delete file: C:\\D\\history-1.bak",
-                           "shell FO_DELETE C:\\D\\history-1.bak",
-                       }));
-}
-
-TEST(ForceDeleteSidecars, PreferencesCompanionsAndNoneFound) {
-    rec::scope recording;
-    present_file(u"C:\\D\\Preferences.json");
-    EXPECT_FALSE(force_delete_sidecars(u"C:\\D\\Preferences.json"));
-    EXPECT_EQ(calls(), (events{"attrs C:\\D\\Preferences.db-journal", "attrs C:\\D\\Preferences.db-journal",
-                               "attrs C:\\D\\Preferences.db-shm", "attrs C:\\D\\Preferences.db-shm",
-                               "attrs C:\\D\\Preferences.db-wal", "attrs C:\\D\\Preferences.db-wal",
-                               "attrs C:\\D\\Preferences.bak", "attrs C:\\D\\Preferences.bak"}));
-    EXPECT_EQ(rec::out_bytes(), "");
+// A database that is still there keeps its journal, WAL and shared-memory files: they are part
+// of it. Only its backup goes. With the database gone, all four companions go.
+TEST(ForceDeleteSidecars, CompanionsGoInOrderButALiveDatabaseKeepsItsJournalWalAndShm) {
+    struct sidecar_case {
+        const char* what;
+        std::u16string file;
+        std::vector<std::u16string> present;  // below C:\D
+        std::vector<std::u16string> folders;  // below C:\D, existing as folders
+        bool result;
+        events actions;
+        std::vector<std::string> never_queried;  // below C:\D
+    };
+    const std::vector<std::u16string> all_of_history = {
+        u"history-1.db-journal", u"history-1.db-shm", u"history-1.db-wal", u"history-1.bak"};
+    auto with = [](std::vector<std::u16string> names, std::u16string more) {
+        names.push_back(std::move(more));
+        return names;
+    };
+    const sidecar_case cases[] = {
+        {"database gone: all four, in order", u"history-1.db", all_of_history, {}, true,
+         {"out: Force delete file: C:\\D\\history-1.db-journal", "shell FO_DELETE C:\\D\\history-1.db-journal",
+          "out: Force delete file: C:\\D\\history-1.db-shm", "shell FO_DELETE C:\\D\\history-1.db-shm",
+          "out: Force delete file: C:\\D\\history-1.db-wal", "shell FO_DELETE C:\\D\\history-1.db-wal",
+          "out: Force delete file: C:\\D\\history-1.bak", "shell FO_DELETE C:\\D\\history-1.bak"},
+         {}},
+        {"database there: only the backup", u"history-1.db", with(all_of_history, u"history-1.db"), {}, true,
+         {"out: Force delete file: C:\\D\\history-1.bak", "shell FO_DELETE C:\\D\\history-1.bak"},
+         {"history-1.db-journal", "history-1.db-shm", "history-1.db-wal"}},
+        {"database there, no backup: nothing", u"history-1.db",
+         {u"history-1.db", u"history-1.db-wal", u"history-1.db-shm"}, {}, false, {},
+         {"history-1.db-journal", "history-1.db-shm", "history-1.db-wal"}},
+        {"a folder named like the database is no database", u"history-1.db", {u"history-1.db-wal"},
+         {u"history-1.db"}, true,
+         {"out: Force delete file: C:\\D\\history-1.db-wal", "shell FO_DELETE C:\\D\\history-1.db-wal"}, {}},
+        {"preferences: its database is Preferences.db", u"Preferences.json",
+         {u"Preferences.json", u"Preferences.db", u"Preferences.db-wal", u"Preferences.bak"}, {}, true,
+         {"out: Force delete file: C:\\D\\Preferences.bak", "shell FO_DELETE C:\\D\\Preferences.bak"},
+         {"Preferences.db-journal", "Preferences.db-shm", "Preferences.db-wal"}},
+        {"preferences without Preferences.db: all four", u"Preferences.json",
+         {u"Preferences.json", u"Preferences.db-journal", u"Preferences.db-wal"}, {}, true,
+         {"out: Force delete file: C:\\D\\Preferences.db-journal", "shell FO_DELETE C:\\D\\Preferences.db-journal",
+          "out: Force delete file: C:\\D\\Preferences.db-wal", "shell FO_DELETE C:\\D\\Preferences.db-wal"},
+         {}},
+        {"none present: no line, no shell", u"Preferences.json", {u"Preferences.json"}, {}, false, {}, {}},
+    };
+    for (const sidecar_case& c : cases) {
+        rec::scope recording;
+        for (const std::u16string& name : c.present) present_file(u"C:\\D\\" + name);
+        for (const std::u16string& name : c.folders) present_folder(u"C:\\D\\" + name, false);
+        EXPECT_EQ(force_delete_sidecars(u"C:\\D\\" + c.file), c.result) << c.what;
+        EXPECT_EQ(actions(), c.actions) << c.what;
+        for (const std::string& name : c.never_queried)
+            for (const std::string& e : rec::events())
+                EXPECT_EQ(e.find("C:\\D\\" + name), std::string::npos) << c.what << ": " << e;
+        for (const std::string& e : rec::events())
+            EXPECT_FALSE(e.ends_with(rec::utf8(u"C:\\D\\" + c.file)) && e.rfind("shell", 0) == 0)
+                << c.what << ": the named file itself is never removed";
+    }
 }
 
 TEST(ForceDeleteSidecars, OneRecycledCompanionIsEnoughEvenWhenAnotherFails) {
@@ -184,14 +217,14 @@ TEST(MoveUnlessTargetExists, ExistingTargetFileStopsTheMoveUnlessOverwriting) {
         rec::scope recording;
         present_file(u"C:\\T\\a.json");
         EXPECT_FALSE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", false));
-        EXPECT_EQ(calls(), (events{"attrs C:\\T\\a.json", "out:   No move (exists): C:\\T\\a.json"}));
+        EXPECT_EQ(actions(), (events{"out:   No move (exists): C:\\T\\a.json"}));
     }
     {
         rec::scope recording;
         present_file(u"C:\\T\\a.json");
         EXPECT_TRUE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", true));
-        EXPECT_EQ(calls(), (events{"attrs C:\\T\\a.json", "out: Move: C:\\S\\a.json -> C:\\T\\a.json",
-                                   "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"}));
+        EXPECT_EQ(actions(), (events{"out: Move: C:\\S\\a.json -> C:\\T\\a.json",
+                                     "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"}));
     }
 }
 

@@ -32,7 +32,7 @@ TEST(ToNarrow, OneBytePerCodeUnit) {
 TEST(EchoNospace, PiecesFollowEachOtherAndTheLineEndsAtScopeExit) {
     rec::scope recording;
     {
-        echo_nospace line(false);
+        echo_nospace line;
         line << "Move: " << std::u16string(u"C:\\a") << " -> " << u"C:\\b";
         EXPECT_EQ(rec::out_bytes(), "Move: C:\\a -> C:\\b") << "flushed only at the end";
     }
@@ -42,8 +42,7 @@ TEST(EchoNospace, PiecesFollowEachOtherAndTheLineEndsAtScopeExit) {
 
 TEST(EchoNospace, ErrorStreamAndSignedNumbers) {
     rec::scope recording;
-    echo_nospace(true) << "code " << static_cast<std::int32_t>(-2147467259) << " " << 0 << " "
-                       << 42;
+    echo_error_line() << "code " << static_cast<std::int32_t>(-2147467259) << " " << 0 << " " << 42;
     EXPECT_EQ(rec::err_bytes(), "code -2147467259 0 42\n");
     EXPECT_EQ(rec::out_bytes(), "");
 }

@@ -45,15 +45,25 @@ void folder(const std::u16string& path, bool empty = false) {
 }
 void file(const std::u16string& path) { rec::the_script().attributes[path] = FILE_ATTRIBUTE_ARCHIVE; }
 
-// The shell's effects on the scripted answers: a recycled item is gone; a folder whose files
-// were moved out with a wildcard is empty.
+// The shell's effects on the scripted answers: a recycled item is gone; a file moved alone is
+// at its target and no longer at its source; a folder whose files were moved out with a
+// wildcard is empty. A call the script answers with a failure changes nothing.
 void shell_takes_effect() {
     rec::the_script().after_shell = [](const rec::shell_call& call) {
+        rec::script& script = rec::the_script();
+        const auto answer = script.shell_answers.find(static_cast<int>(rec::shell_calls().size()));
+        if (answer != script.shell_answers.end() && (answer->second.result != 0 || answer->second.aborted))
+            return;
         const std::u16string from(call.from.c_str());
-        if (call.wFunc == FO_DELETE) rec::the_script().attributes[from] = INVALID_FILE_ATTRIBUTES;
         const std::u16string wildcard = u"\\*.*";
-        if (call.wFunc == FO_MOVE && from.ends_with(wildcard))
-            rec::the_script().empty_folders[from.substr(0, from.size() - wildcard.size())] = 1;
+        if (call.wFunc == FO_DELETE) {
+            script.attributes[from] = INVALID_FILE_ATTRIBUTES;
+        } else if (call.wFunc == FO_MOVE && from.ends_with(wildcard)) {
+            script.empty_folders[from.substr(0, from.size() - wildcard.size())] = 1;
+        } else if (call.wFunc == FO_MOVE) {
+            script.attributes[std::u16string(call.to.c_str())] = script.attributes[from];
+            script.attributes[from] = INVALID_FILE_ATTRIBUTES;
+        }
     };
 }
 
@@ -197,7 +207,8 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
     shell_takes_effect();
     folder(D + u"Tivalde\\Lark Beta\\Database");
     file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db");
-    file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db-wal");
+    file(D + u"Tivalde\\Lark Beta\\Database\\history-1.db-wal");  // its database is there: stays
+    file(D + u"Tivalde\\Lark Beta\\Database\\library-1.db-wal");  // no database: goes
     file(D + u"Tivalde\\Lark Beta\\Database\\Preferences.bak");
     file(D + u"Tivalde\\Summit Beta\\Database\\user-1.db-wal");  // no guard folder: stays
     folder(D + u"Tivalde\\Summit Beta");
@@ -214,7 +225,7 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
     const summary_set lines = run(beta_leftover_steps);
 
     events expected = recycled({
-        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\history-1.db-wal",
+        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\library-1.db-wal",
         "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\Preferences.bak",
         "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Cropped Audio",
         "Force delete dir: ", "{L}Kelvor\\Tivalde\\Crash Dumps",
@@ -244,55 +255,91 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
                                   u"First Summit Beta 0.9.4 cache removed", u"Empty folders removed"}));
 }
 
-// The user database of the first 0.9.4 beta moves with its journal, log and shared memory.
-struct database_move_case {
-    const char* what;
-    bool database_present;
-    std::vector<const char16_t*> companions_present;  // suffixes beside the source
-    std::vector<const char16_t*> targets_present;     // suffixes at the target ("" = the database)
-    std::map<int, rec::shell_answer> shell;
-    events moves;  // "Move: a -> b" lines, or "No move: target"
-    bool summary;
-};
+// Step 9: the user database of the first 0.9.4 beta and its journal, WAL and shared memory
+// move as one unit.
+const std::string db_source = "{D}Tivalde Beta\\Summit\\0.9\\user-1.db";
+const std::string db_target = "{D}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
 
-TEST(BetaLeftovers, UserDatabaseMovesTogetherWithItsCompanions) {
-    const std::string src = "{D}Tivalde Beta\\Summit\\0.9\\user-1.db";
-    const std::string dst = "{D}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+// A "Move: " line and the shell call it announces.
+events move(const std::string& from, const std::string& to) {
+    return {"out: Move: " + from + " -> " + to, "shell FO_MOVE " + from + " -> " + to};
+}
+events concat(std::initializer_list<events> parts) {
+    events all;
+    for (const events& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+events companion_out(const char* suffix) { return move(db_source + suffix, db_target + suffix); }
+events companion_back(const char* suffix) { return move(db_target + suffix, db_source + suffix); }
+const events database_move = move(db_source, db_target);
+
+// A phase's row by its step number; null when there is none.
+const cleanup_step* row(std::span<const cleanup_step> phase, int number) {
+    for (const cleanup_step& step : phase)
+        if (step.step == number) return &step;
+    return nullptr;
+}
+
+TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
+    struct database_move_case {
+        const char* what;
+        bool database_present;
+        std::vector<const char16_t*> companions_present;  // suffixes beside the source
+        std::vector<const char16_t*> targets_present;     // suffixes at the target ("" = the database)
+        std::map<int, rec::shell_answer> shell;           // by shell call number
+        events actions;                                   // lines and shell calls, in order
+        bool summary;
+        std::vector<std::u16string> left_at_source;       // suffixes at the source afterwards
+    };
+    const rec::shell_answer disk_full = {0x70, false};
     const database_move_case cases[] = {
-        {"all three, in order", true, {u"-shm", u"-wal", u"-journal"}, {}, {},
-         {src + "-journal -> " + dst + "-journal", src + "-wal -> " + dst + "-wal",
-          src + "-shm -> " + dst + "-shm", src + " -> " + dst},
-         true},
-        {"journal and shm", true, {u"-journal", u"-shm"}, {}, {},
-         {src + "-journal -> " + dst + "-journal", src + "-shm -> " + dst + "-shm", src + " -> " + dst}, true},
-        {"wal only", true, {u"-wal"}, {}, {}, {src + "-wal -> " + dst + "-wal", src + " -> " + dst}, true},
-        {"none: as before", true, {}, {}, {}, {src + " -> " + dst}, true},
-        {"database move fails", true, {u"-wal"}, {}, {{2, {5, false}}},
-         {src + "-wal -> " + dst + "-wal", src + " -> " + dst}, false},
-        {"no database: companions stay", false, {u"-journal", u"-wal"}, {}, {{1, {2, false}}},
-         {src + " -> " + dst}, false},
-        {"database target exists: nothing", true, {u"-journal"}, {u""}, {}, {}, false},
-        {"a companion's target exists", true, {u"-journal", u"-wal"}, {u"-journal"}, {},
-         {"No move: " + dst + "-journal", src + "-wal -> " + dst + "-wal", src + " -> " + dst}, true},
+        {"all three, journal, WAL, shared memory, then the database", true, {u"-shm", u"-wal", u"-journal"}, {}, {},
+         concat({companion_out("-journal"), companion_out("-wal"), companion_out("-shm"), database_move}), true, {}},
+        {"journal and shared memory", true, {u"-journal", u"-shm"}, {}, {},
+         concat({companion_out("-journal"), companion_out("-shm"), database_move}), true, {}},
+        {"none: the database alone, as before", true, {}, {}, {}, database_move, true, {}},
+        {"the database's move fails: the companions go back, last moved first", true, {u"-journal", u"-wal"}, {},
+         {{3, disk_full}},
+         concat({companion_out("-journal"), companion_out("-wal"), database_move, companion_back("-wal"),
+                 companion_back("-journal")}),
+         false, {u"", u"-journal", u"-wal"}},
+        {"a companion's move fails: the one moved before it goes back, the database stays", true,
+         {u"-journal", u"-wal", u"-shm"}, {}, {{2, disk_full}},
+         concat({companion_out("-journal"), companion_out("-wal"), companion_back("-journal")}), false,
+         {u"", u"-journal", u"-wal", u"-shm"}},
+        {"the first companion's move is aborted: nothing else moves", true, {u"-journal", u"-wal"}, {},
+         {{1, {1223, true}}}, companion_out("-journal"), false, {u"", u"-journal", u"-wal"}},
+        {"a companion's target holds a file: nothing moves", true, {u"-journal", u"-wal", u"-shm"}, {u"-wal"}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal", u"-wal", u"-shm"}},
+        {"a file at the target of a companion the source lacks does not stop the move", true, {u"-journal"},
+         {u"-wal"}, {}, concat({companion_out("-journal"), database_move}), true, {}},
+        {"no database: its companions stay, the move is tried and fails", false, {u"-journal", u"-wal"}, {},
+         {{1, {2, false}}}, database_move, false, {u"-journal", u"-wal"}},
+        {"the database's target exists: nothing at all", true, {u"-journal"}, {u""}, {}, {}, false,
+         {u"", u"-journal"}},
     };
     const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
     const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    ASSERT_NE(step_9, nullptr);
     for (const database_move_case& c : cases) {
         rec::scope recording;
+        shell_takes_effect();
         if (c.database_present) file(source);
         for (const char16_t* suffix : c.companions_present) file(source + suffix);
         for (const char16_t* suffix : c.targets_present) file(target + suffix);
         rec::the_script().shell_answers = c.shell;
-        // Only step 9 of the phase.
-        const summary_set lines = run(beta_leftover_steps.subspan(8, 1));
-        events moves;
-        for (const std::string& e : rec::events()) {
-            if (e.rfind("out: Move: ", 0) == 0) moves.push_back(e.substr(11));
-            if (e.rfind("out:   No move (exists): ", 0) == 0) moves.push_back("No move: " + e.substr(25));
+        const summary_set lines = run(std::span(step_9, 1));
+        EXPECT_EQ(actions(), expand(c.actions)) << c.what;
+        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
+            << c.what;
+        std::vector<std::u16string> at_source;  // what step 10 sends to the trash together
+        for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
+            const auto it = rec::the_script().attributes.find(source + suffix);
+            if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
+                at_source.push_back(suffix);
         }
-        EXPECT_EQ(moves, expand(c.moves)) << c.what;
-        EXPECT_EQ(lines.count(u"First Summit Beta 0.9.4 user database moved"), c.summary ? 1u : 0u) << c.what;
-        EXPECT_EQ(lines.size(), c.summary ? 1u : 0u) << c.what;
+        EXPECT_EQ(at_source, c.left_at_source) << c.what;
     }
 }
 

@@ -105,16 +105,17 @@ EDITIONS_PROFILE = {
 LARK_BETA_INSTALLED = {"Kelvor/Tivalde Lark Beta/Tivalde.exe": "old lark beta"}
 SUMMIT_BETA_INSTALLED = {"Kelvor/Tivalde Summit Beta/Tivalde.exe": "old summit beta"}
 
+# The journal beside its kept database is part of it and stays.
 LARK_KEPT_FINAL = {
     "Documents": {
         "Tivalde/Lark Beta/Database/library-1.db": "lark library",
+        "Tivalde/Lark Beta/Database/library-1.db-journal": "lark library journal",
     },
     "LocalAppData": {"Kelvor/Tivalde/Lark/settings.xml": "<lark/>"},
 }
 LARK_KEPT_OUT = [
     r"Force delete dir: {D}Tivalde\Summit Beta\Database",
     r"Force delete dir: {L}Kelvor\Tivalde\Summit",
-    r"Force delete file: {D}Tivalde\Lark Beta\Database\library-1.db-journal",
     *FIRST_BETA_MOVES,
     r"Delete dir, because empty: {D}Tivalde\Summit Beta",
 ]
@@ -122,12 +123,10 @@ LARK_KEPT_TRASH = [
     ("Documents", "Tivalde/Summit Beta/Database", {
         "library-1.db": "summit library", "library-1.bak": "summit library backup"}),
     ("LocalAppData", "Kelvor/Tivalde/Summit", {"settings.xml": "<summit/>"}),
-    ("Documents", "Tivalde/Lark Beta/Database/library-1.db-journal", "lark library journal"),
     ("Documents", "Tivalde/Summit Beta", {}),
 ]
 LARK_KEPT_SUMMARY = summary(
     "Empty Tivalde documents folders removed",
-    "Old Tivalde Lark Beta leftovers cleaned up",
     "Old Tivalde Summit Beta database removed",
     "Old Tivalde Summit application data removed",
 )

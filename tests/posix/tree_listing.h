@@ -1,0 +1,13 @@
+// What a folder holds, as a test compares it: the tree below it, and a trash's info files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every path below `top`, relative, sorted, folders with a trailing "/", links as "name -> target".
+std::vector<std::string> listing(const std::filesystem::path& top);
+
+// The info files of a trash folder: name in files/ -> content, sorted by name.
+std::vector<std::pair<std::string, std::string>> info_files(const std::filesystem::path& trash);
