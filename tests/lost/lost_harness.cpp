@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 
 #include "platform/win32_api.h"
@@ -41,13 +40,7 @@ std::string collapsed(const std::string& path) {
     return out;
 }
 
-// The folder a path names, as the kernel resolves it inside the sandbox (which holds no link on
-// the way to a known folder): repeated and trailing separators dropped, "." and ".." applied.
-std::string resolved(const std::string& path) {
-    std::string out = std::filesystem::path(collapsed(path)).lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
-}
+std::string resolved(const std::string& path) { return resolved_form(path); }
 
 // The layer must resolve the folders into the sandbox before the program may run there. A
 // folder it should not resolve may resolve into the sandbox (the run then shows what that
@@ -162,7 +155,8 @@ prepared prepare(const run_choice& c) {
     std::mt19937_64 answer_rng(c.seed ^ 0x5DEECE66DULL);
     sandbox_options options;
     options.hostile = c.hostile;
-    options.own_file_system = c.own_file_system && private_mounts();
+    // A kept sandbox must outlive the test's mount namespace, so it stays on the disk.
+    options.own_file_system = c.own_file_system && private_mounts() && env_number("TIVALDE_LOST_KEEP", 0) == 0;
     p.sb = make_sandbox(world_rng, options);
     if (p.sb.root.empty()) {
         p.refusal = "no sandbox could be made";
