@@ -212,7 +212,8 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
     j.kept = check_conservation(p.sb, before, j.after, plan_moves(p.sb.bases()), clean, cleanup_may_fail);
     j.problems.insert(j.problems.end(), j.kept.problems.begin(), j.kept.problems.end());
     check_trash_places(p.sb, j.kept, j.after, j.problems);
-    for (const std::string& problem : check_databases(p.counts.databases, j.kept)) j.problems.push_back(problem);
+    for (const std::string& problem : check_databases(p.counts.databases, j.kept, j.databases_read))
+        j.problems.push_back(problem);
     if (j.run.exited) {
         const std::vector<std::string> said =
             said_problems(p, before, j.after, j.kept, j.run, clean && !setup.unprivileged);
@@ -236,7 +237,7 @@ judged run_repair(const prepared& p, const run_setup& setup, const world& first_
     }
     j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false, first_cleanup_may_fail);
     for (const std::string& problem : j.kept.problems) j.problems.push_back("over both runs: " + problem);
-    for (const std::string& problem : check_databases(p.counts.databases, j.kept))
+    for (const std::string& problem : check_databases(p.counts.databases, j.kept, j.databases_read))
         j.problems.push_back("over both runs: " + problem);
     return j;
 }

@@ -57,6 +57,7 @@ struct judged {
     run_record run;
     conservation_result kept;
     std::vector<std::string> problems;
+    int databases_read = 0;  // real databases read back after the run
 };
 
 // Runs the program on the prepared world with `setup` and judges what it left, against

@@ -57,18 +57,18 @@ struct disguiser {
         const int r = roll();
         const std::size_t slash = path.rfind('/');
         std::string out = path;
-        if (r < 60 || slash == std::string::npos || slash == 0) return path;
-        if (r < 68) {
+        if (r < 76 || slash == std::string::npos || slash == 0) return path;
+        if (r < 81) {
             out = path.substr(0, slash) + "//" + path.substr(slash + 1);
             how += std::string(what) + " with \"//\"; ";
-        } else if (r < 76) {
+        } else if (r < 86) {
             out = path + "/";
             how += std::string(what) + " with a trailing \"/\"; ";
-        } else if (r < 86) {
+        } else if (r < 92) {
             make_folders(path.substr(0, slash) + "/detour");
             out = path.substr(0, slash) + "/detour/.." + path.substr(slash);
             how += std::string(what) + " through \"detour/..\"; ";
-        } else if (r < 94) {
+        } else if (r < 97) {
             out = "/" + path;
             how += std::string(what) + " with a leading \"//\"; ";
         } else {

@@ -121,12 +121,14 @@ bool make_database(const std::string& path, database_state state, int rows) {
     return r.ran && r.code == 0 && is_file(path);
 }
 
-std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept) {
+std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
+                                         int& read) {
     std::vector<std::string> problems;
     for (const database_made& db : made) {
         const auto it = kept.placements.find(db.path);
         if (it == kept.placements.end() || it->second.kind == placement_kind::trashed) continue;
         const std::string problem = read_back(db, it->second.at);
+        ++read;
         if (!problem.empty()) problems.push_back(problem);
     }
     return problems;

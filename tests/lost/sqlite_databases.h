@@ -25,7 +25,9 @@ struct database_made {
 bool make_database(const std::string& path, database_state state, int rows);
 
 // The databases that a run left in place or moved, each read back from a copy of it and its
-// companions at its new place: every committed row must be there, and no other.
-std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept);
+// companions at its new place: every committed row must be there, and no other. `read` counts
+// the databases read back.
+std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
+                                         int& read);
 
 }  // namespace lost
