@@ -57,10 +57,7 @@ TEST(NothingLost, RandomProfilesAnswersAndClashes) {
         }
         files += p.counts.files + p.counts.links;
         databases += static_cast<long>(p.counts.databases.size());
-        hostile += p.sb.how.find("//") != std::string::npos || p.sb.how.find("FIFO") != std::string::npos ||
-                   p.sb.how.find("device") != std::string::npos || p.sb.how.find("backslash") != std::string::npos ||
-                   p.sb.how.find("HOME unset") != std::string::npos || p.sb.how.find("trailing") != std::string::npos ||
-                   p.sb.how.find("detour") != std::string::npos;
+        hostile += p.sb.hostile_environment;
         judged j = run_and_judge(p, p.setup, p.before, true);
         databases_read += j.databases_read;
         // The desktop's tools need the home trash, and a home to find it from.

@@ -46,6 +46,7 @@ struct disguiser {
     std::mt19937_64& rng;
     bool hostile;
     std::string& how;
+    bool& used;  // set when a value was written otherwise
 
     int roll() { return std::uniform_int_distribution<int>(0, 99)(rng); }
 
@@ -58,6 +59,7 @@ struct disguiser {
         const std::size_t slash = path.rfind('/');
         std::string out = path;
         if (r < 76 || slash == std::string::npos || slash == 0) return path;
+        used = true;
         if (r < 81) {
             out = path.substr(0, slash) + "//" + path.substr(slash + 1);
             how += std::string(what) + " with \"//\"; ";
@@ -105,7 +107,7 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
     for (const std::string& f : {sb.home, sb.outside, sb.cwd, sb.program_files}) make_folders(f);
 
     std::uniform_int_distribution<int> pick(0, 99);
-    disguiser disguise{rng, options.hostile, sb.how};
+    disguiser disguise{rng, options.hostile, sb.how, sb.hostile_environment};
     const bool home_set = !options.hostile || pick(rng) >= 6;
     // XDG_DATA_HOME: unset, empty, relative (ignored) or absolute.
     const int data = pick(rng);
@@ -132,6 +134,7 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
             make_special(sb.local_app_data, fifo);
             sb.home_trash = false;
             sb.how += fifo ? "XDG_DATA_HOME a FIFO; " : "XDG_DATA_HOME a device; ";
+            sb.hostile_environment = true;
         } else {
             sb.how += "XDG_DATA_HOME absolute; ";
         }
@@ -159,6 +162,7 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
             make_special(sb.roaming, true);
             config_readable = false;
             sb.how += "XDG_CONFIG_HOME a FIFO; ";
+            sb.hostile_environment = true;
         } else {
             sb.how += "XDG_CONFIG_HOME absolute; ";
         }
@@ -198,11 +202,13 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
         sb.look_alike_documents = sb.home + "/Docs/Work";
         sb.documents_found = false;
         sb.how += "Documents named with a backslash";
+        sb.hostile_environment = true;
     } else {
         special = docs < 98 ? "fifo" : "device";
         entry = "\"$HOME/Documents-" + special + "\"";
         sb.documents = sb.home + "/Documents-" + special;
         sb.how += "Documents a " + std::string(special == "fifo" ? "FIFO" : "device");
+        sb.hostile_environment = true;
     }
     sb.how += "; ";
     const bool entry_names_folder = !entry.empty() && entry != "\"relative/Documents\"";
@@ -221,6 +227,7 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
         const bool fifo = settings < 6;
         make_special(sb.roaming + "/user-dirs.dirs", fifo);
         sb.how += fifo ? "user-dirs.dirs a FIFO; " : "user-dirs.dirs a device; ";
+        sb.hostile_environment = true;
         config_readable = false;
     } else if (!entry.empty() && config_readable) {
         std::ofstream dirs(sb.roaming + "/user-dirs.dirs");
@@ -243,6 +250,7 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
     } else {
         ::unsetenv("HOME");
         sb.how += "HOME unset; ";
+        sb.hostile_environment = true;
     }
     set("XDG_CACHE_HOME", sb.root + "/cache");
     set("XDG_STATE_HOME", sb.root + "/state");

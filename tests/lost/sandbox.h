@@ -28,6 +28,7 @@ struct sandbox {
     std::string outside;         // link targets; nothing here may ever change
     std::string cwd;             // the run's current folder; nothing here may change either
     std::string how;             // how the XDG folders were configured, for failure messages
+    bool hostile_environment = false;  // one of the hostile choices was made
     // Whether the layer can resolve each folder. One it cannot is still made and filled, so that
     // a run which reached it anyway shows as a change outside the plan.
     bool documents_found = true, local_app_data_found = true, roaming_found = true;
