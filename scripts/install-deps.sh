@@ -11,6 +11,7 @@ packages=(
   trash-cli gvfs-daemons libglib2.0-bin dbus                     # trash interoperation
   e2fsprogs util-linux mount                                     # a second file system in tests
   python3 strace time                                            # end-to-end driver, benchmark
+  sqlite3                                                        # nothing-lost suite: reads back the databases python3 makes
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64           # the Windows build
   wine64 xvfb xdotool                                            # the Windows tests under Wine
 )

@@ -84,6 +84,12 @@ TEST(NothingLost, RandomProfilesAnswersAndClashes) {
         }
         remove_sandbox(p.sb);
     }
+    // Enough runs always hold databases to read back; none means the tools to make them are missing.
+    if (runs >= 20) {
+        EXPECT_GT(databases, 0) << "no real database could be made: /usr/bin/python3 with its sqlite3 module is "
+                                   "needed (scripts/install-deps.sh)";
+        EXPECT_GT(databases_read, 0) << "no database was left to read back";
+    }
     std::printf("%ld runs from seed %llu (%ld in a hostile environment): %ld files and links, %ld items trashed "
                 "(%ld with long names that are not UTF-8), %ld moved, %ld trash entries restored by the tools; "
                 "%ld real databases, %ld read back after their runs; %ld runs failing\n",
