@@ -142,7 +142,11 @@ struct world_of_scenario {
 world_of_scenario build(const scenario& s) {
     world_of_scenario w;
     std::mt19937_64 rng(7);
-    w.sb = make_sandbox(rng);
+    // Where it can, the sandbox is a file system of its own, so that a kill can leave nothing on
+    // the machine's disks.
+    sandbox_options options;
+    options.own_file_system = private_mounts();
+    w.sb = make_sandbox(rng, options);
     if (w.sb.root.empty()) {
         w.skip = "no sandbox";
         return w;
