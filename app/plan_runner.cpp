@@ -61,9 +61,9 @@ bool run_members(const cleanup_step& step, const std::u16string& base) {
 
 // The database and the companions beside it move as one unit, so that they end up together,
 // either at the target or (for the old folder's removal) at the source. A companion whose
-// target already holds a file stops the whole unit before anything moves: the database must
-// not open beside someone else's journal. When a move fails, the companions already moved go
-// back, the last one first.
+// target already holds a file stops the whole unit before anything moves, rather than leave
+// that companion behind and the database beside someone else's. When a move fails, the
+// companions already moved go back, the last one first.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
     std::vector<const char16_t*> companions;
     if (file_exists(source)) {

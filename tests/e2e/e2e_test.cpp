@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,11 +186,12 @@ TEST(e2e, cancel_at_the_welcome_box_touches_nothing) {
     EXPECT_EQ(read_file(run.err_file), "");
 }
 
-// Where a run's diagnostic lines go. A failed write there (a reader gone, a full disk) must not
-// change what the run does.
-struct output_case {
+// What a full cleanup meets besides the profile. A failed write of its diagnostic lines (a
+// reader gone, a full disk) or a settings file that is not a file must not change what it does.
+struct full_run_case {
     const char* label;
     void (*redirect_stdout)();  // run in the child; null: the file the run's lines are read from
+    void (*prepare)(const home_folder& h);  // null: nothing
 };
 
 void stdout_to_pipe_without_reader() {
@@ -207,17 +209,24 @@ void stdout_to_full_disk() {
     close(full);
 }
 
-const output_case output_cases[] = {
-    {"standard output a file", nullptr},
-    {"standard output a pipe whose reader is gone", stdout_to_pipe_without_reader},
-    {"standard output on a full disk", stdout_to_full_disk},
+void settings_file_a_fifo(const home_folder& h) {
+    fs::create_directories(h.home / ".config");
+    ASSERT_EQ(mkfifo((h.home / ".config" / "user-dirs.dirs").c_str(), 0600), 0);
+}
+
+const full_run_case full_run_cases[] = {
+    {"standard output a file", nullptr, nullptr},
+    {"standard output a pipe whose reader is gone", stdout_to_pipe_without_reader, nullptr},
+    {"standard output on a full disk", stdout_to_full_disk, nullptr},
+    {"user-dirs.dirs a FIFO", nullptr, settings_file_a_fifo},
 };
 
 TEST(e2e, a_full_cleanup) {
-    for (const output_case& c : output_cases) {
+    for (const full_run_case& c : full_run_cases) {
         SCOPED_TRACE(c.label);
         home_folder h;
         h.old_profile();
+        if (c.prepare) c.prepare(h);
         terminal_run run(h, c.redirect_stdout);
         ASSERT_TRUE(run.wait_for(welcome_prompt));
         run.type("");
@@ -251,7 +260,10 @@ TEST(e2e, a_full_cleanup) {
                 << out;
         }
         EXPECT_EQ(read_file(run.err_file), "");
-        EXPECT_EQ(tree(h.home),
+        std::vector<std::string> after = tree(h.home);
+        std::erase(after, ".config/");
+        std::erase(after, ".config/user-dirs.dirs");
+        EXPECT_EQ(after,
                   (std::vector<std::string>{
                       ".local/", ".local/share/", ".local/share/Kelvor/", ".local/share/Kelvor/Tivalde/", "Documents/",
                       "Documents/Tivalde/", "Documents/Tivalde/Lark/", "Documents/Tivalde/Sound Banks/",
@@ -269,6 +281,32 @@ TEST(e2e, a_full_cleanup) {
         }
         EXPECT_EQ(infos, 10u);
     }
+}
+
+// A Documents folder whose name holds a backslash cannot be addressed (the program reads the
+// backslash as a separator, and "Docs\Work" would be the folder Work in Docs): its lookup
+// fails, the run says so on standard error and leaves that folder alone.
+TEST(e2e, a_documents_folder_holding_a_backslash_is_left_alone) {
+    home_folder h;
+    write_file(h.home / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\\\\Work\"\n");
+    write_file(h.home / "Docs" / "Work" / "Tivalde" / "Lark Beta" / "Database" / "history-1.db", "someone's db");
+    fs::create_directories(h.home / "Docs\\Work");
+    const std::vector<std::string> before = tree(h.home);
+    terminal_run run(h);
+    ASSERT_TRUE(run.wait_for(welcome_prompt));
+    run.type("");
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("n");
+    ASSERT_TRUE(run.wait_for(question_prompt));
+    run.type("n");
+    ASSERT_TRUE(run.wait_for("(i) Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!\r\n[O]K: "))
+        << run.screen;
+    run.type("");
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(read_file(run.err_file), "Known path 'FOLDERID_Documents' could not be resolved, code -2147467259\n");
+    EXPECT_EQ(read_file(run.out_file), "");
+    EXPECT_EQ(tree(h.home), before);
+    EXPECT_FALSE(fs::exists(h.trash()));
 }
 
 TEST(e2e, a_kept_edition_stays) {

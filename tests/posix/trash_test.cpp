@@ -11,6 +11,7 @@
 #include "platform/posix/syscalls.h"
 #include "platform/posix/trash.h"
 #include "platform/posix/win32_errors.h"
+#include "tests/posix/fake_terminal.h"
 #include "tests/posix/run_command.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
@@ -546,6 +547,25 @@ TEST(trash, long_names_are_cut_at_a_byte_of_the_raw_name_and_never_to_nothing) {
                                          : c.first_trash_name.substr(0, dot - 2) + ".2" + c.first_trash_name.substr(dot);
         EXPECT_EQ(read_file(box.trash / "files" / numbered), "copy 1");
     }
+}
+
+// The case that found it: a Yes to a clash on such a name trashes the old file and moves the
+// new one in.
+TEST(trash, a_yes_to_a_clash_on_a_long_raw_name_trashes_the_old_file) {
+    sandbox box;
+    fake_terminal tty;
+    const std::string name(250, '\xB5');
+    const fs::path src = box.root / "Documents" / "Lark" / "Sound Banks";
+    const fs::path dst = box.root / "Documents" / "Sound Banks";
+    write_file(src / name, "new");
+    write_file(dst / name, "old");
+    tty.type("y\n");
+    const shell_result r = shell_move(wide_path(src) + u"\\*.*", wide_path(dst));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(read_file(dst / name), "new");
+    EXPECT_FALSE(fs::exists(src / name));
+    EXPECT_EQ(read_file(box.trash / "files" / name.substr(0, 245)), "old");
 }
 
 }  // namespace

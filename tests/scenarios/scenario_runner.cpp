@@ -55,8 +55,30 @@ void remove_scratch(const fs::path& p) {
         ADD_FAILURE() << "refusing to remove " << p;
         return;
     }
-    fs::remove_all(p);
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    if (ec) ADD_FAILURE() << "could not remove " << p << ": " << ec.message();
 }
+
+// A case's scratch folder and the working folder the case may change: however the case ends,
+// even on a failed assertion, the working folder is restored and the scratch folder removed.
+// Under Wine every case runs in the same process, so nothing may carry over to the next one.
+class scratch_folder {
+public:
+    scratch_folder() : path(make_scratch()), previous_folder(fs::current_path()) {}
+    ~scratch_folder() {
+        std::error_code ec;
+        fs::current_path(previous_folder, ec);
+        remove_scratch(path);
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+
+    const fs::path path;
+
+private:
+    const fs::path previous_folder;
+};
 
 void build_tree(const fs::path& user, const scenario::tree& entries) {
     for (const std::string_view e : entries) {
@@ -131,12 +153,12 @@ class plan_scenario : public ::testing::TestWithParam<scenario_case> {};
 TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
     const scenario_case& c = GetParam();
     if (c.differs_under_wine && running_under_wine()) GTEST_SKIP() << c.differs_under_wine;
-    const fs::path scratch = make_scratch();
+    const scratch_folder case_folder;
+    const fs::path& scratch = case_folder.path;
     const fs::path user = scratch / from_utf8(c.user_folder);
     for (const char* f : {"Documents", "LocalAppData", "ProgramFilesX86"}) fs::create_directories(user / f);
     build_tree(user, c.initial);
     isolate_trash(scratch);
-    const fs::path previous_folder = fs::current_path();
     if (!c.current_folder.empty()) fs::current_path(user / from_utf8(c.current_folder));
 
     for (std::size_t run = 0; run < c.runs.size(); ++run) {
@@ -192,13 +214,10 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
             EXPECT_EQ(s.fFlags, s.wFunc == FO_DELETE ? 0x4054 : 0x5280) << "function " << s.wFunc;
         }
     }
-    fs::current_path(previous_folder);
-
     EXPECT_EQ(tree_now(user), sorted(c.final_tree));
     std::vector<std::string> trash = trashed_items(scratch, user);
     std::sort(trash.begin(), trash.end());
     EXPECT_EQ(trash, sorted(c.trash));
-    remove_scratch(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, plan_scenario, ::testing::ValuesIn(scenario::scenario_cases()),

@@ -1,4 +1,10 @@
+// The six compound operations through the recording table: the lines they write and the shell
+// calls they make, in order, and the existence and emptiness tests each one runs (one attribute
+// query per test, a file test only after the folder test said no, the emptiness test only on
+// an existing folder: the order in which the operations ask is theirs to keep).
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "fileops/compound_ops.h"
 #include "tests/support/recording_platform.h"
@@ -7,6 +13,7 @@ namespace {
 
 using events = std::vector<std::string>;
 
+// The queries, lines and shell calls, in order.
 events calls() { return rec::events_without({"alpha", "free", "folder"}); }
 // The lines and shell calls, in order.
 events actions() { return rec::events_without({"alpha", "free", "folder", "attrs", "empty?"}); }
@@ -19,44 +26,55 @@ void present_file(const std::u16string& path) {
     rec::the_script().attributes[path] = FILE_ATTRIBUTE_ARCHIVE;
 }
 
-TEST(ForceDelete, MissingPathWritesNothingAndLeavesTheShellAlone) {
-    rec::scope recording;
-    EXPECT_FALSE(force_delete(u"C:\\D\\gone"));
-    EXPECT_EQ(calls(), (events{"attrs C:\\D\\gone", "attrs C:\\D\\gone"}));
+// What is on the scripted disk before an operation runs.
+struct scripted_disk {
+    std::vector<std::u16string> files = {};
+    std::vector<std::u16string> empty_folders = {};
+    std::vector<std::u16string> full_folders = {};
+    std::map<int, rec::shell_answer> shell = {};  // by shell call number; unlisted: success
+};
+
+void script(const scripted_disk& disk) {
+    for (const std::u16string& f : disk.files) present_file(f);
+    for (const std::u16string& f : disk.empty_folders) present_folder(f, true);
+    for (const std::u16string& f : disk.full_folders) present_folder(f, false);
+    rec::the_script().shell_answers = disk.shell;
 }
 
-TEST(ForceDelete, FolderThenFileLines) {
-    {
+const rec::shell_answer access_denied = {5, false};
+const rec::shell_answer cancelled = {1223, true};
+
+TEST(ForceDelete, FolderOrFileIsAnnouncedThenRecycledAndNothingThereIsLeftAlone) {
+    struct force_delete_case {
+        const char* what;
+        std::u16string path;
+        scripted_disk disk;
+        bool result;
+        events calls;
+    };
+    const force_delete_case cases[] = {
+        {"missing: no line, no shell", u"C:\\D\\gone", {}, false, {"attrs C:\\D\\gone", "attrs C:\\D\\gone"}},
+        {"a folder", u"C:\\D\\Database", {.full_folders = {u"C:\\D\\Database"}}, true,
+         {"attrs C:\\D\\Database", "out: Force delete dir: C:\\D\\Database", "shell FO_DELETE C:\\D\\Database"}},
+        {"a file, asked for after the folder test said no", u"C:\\D\\Database", {.files = {u"C:\\D\\Database"}},
+         true,
+         {"attrs C:\\D\\Database", "attrs C:\\D\\Database", "out: Force delete file: C:\\D\\Database",
+          "shell FO_DELETE C:\\D\\Database"}},
+        {"a trailing separator: found, and kept in the line and the shell call", u"C:\\D\\Database\\",
+         {.full_folders = {u"C:\\D\\Database"}}, true,
+         {"attrs C:\\D\\Database", "out: Force delete dir: C:\\D\\Database\\", "shell FO_DELETE C:\\D\\Database\\"}},
+        {"the shell fails: the line stays, the result is false", u"C:\\f",
+         {.files = {u"C:\\f"}, .shell = {{1, access_denied}}}, false,
+         {"attrs C:\\f", "attrs C:\\f", "out: Force delete file: C:\\f", "shell FO_DELETE C:\\f"}},
+        {"the shell reports an abort", u"C:\\f", {.files = {u"C:\\f"}, .shell = {{1, cancelled}}}, false,
+         {"attrs C:\\f", "attrs C:\\f", "out: Force delete file: C:\\f", "shell FO_DELETE C:\\f"}},
+    };
+    for (const force_delete_case& c : cases) {
         rec::scope recording;
-        present_folder(u"C:\\D\\Database", false);
-        EXPECT_TRUE(force_delete(u"C:\\D\\Database"));
-        EXPECT_EQ(calls(), (events{"attrs C:\\D\\Database", "out: Force delete dir: C:\\D\\Database",
-                                   "shell FO_DELETE C:\\D\\Database"}));
+        script(c.disk);
+        EXPECT_EQ(force_delete(c.path), c.result) << c.what;
+        EXPECT_EQ(calls(), c.calls) << c.what;
     }
-    {
-        rec::scope recording;
-        present_file(u"C:\\D\\Database");
-        EXPECT_TRUE(force_delete(u"C:\\D\\Database"));
-        EXPECT_EQ(calls(), (events{"attrs C:\\D\\Database", "attrs C:\\D\\Database",
-                                   "out: Force delete file: C:\\D\\Database",
-                                   "shell FO_DELETE C:\\D\\Database"}));
-    }
-}
-
-TEST(ForceDelete, TrailingSeparatorIsFoundAndKeptInLineAndShell) {
-    rec::scope recording;
-    present_folder(u"C:\\D\\Database", false);
-    EXPECT_TRUE(force_delete(u"C:\\D\\Database\\"));
-    EXPECT_EQ(calls(), (events{"attrs C:\\D\\Database", "out: Force delete dir: C:\\D\\Database\\",
-                               "shell FO_DELETE C:\\D\\Database\\"}));
-}
-
-TEST(ForceDelete, ShellFailureKeepsTheLineAndGivesFalse) {
-    rec::scope recording;
-    present_file(u"C:\\f");
-    rec::the_script().shell_answers[1] = {5, false};
-    EXPECT_FALSE(force_delete(u"C:\\f"));
-    EXPECT_EQ(rec::out_bytes(), "Force delete file: C:\\f\n");
 }
 
 // A database that is still there keeps its journal, WAL and shared-memory files: they are part
@@ -152,90 +170,102 @@ TEST(IsEmptyOrMissing, MissingFileEmptyAndNonEmpty) {
 }
 
 TEST(DeleteDirIfEmpty, OnlyAnExistingEmptyFolderIsRecycled) {
-    {
-        rec::scope recording;
-        present_folder(u"C:\\S", false);  // e.g. holding only an empty subfolder
-        EXPECT_FALSE(delete_dir_if_empty(u"C:\\S"));
-        EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S"}));
-    }
-    {
-        rec::scope recording;
-        EXPECT_FALSE(delete_dir_if_empty(u"C:\\S"));
-        EXPECT_EQ(calls(), (events{"attrs C:\\S"}));
-    }
-    {
-        rec::scope recording;
-        present_folder(u"C:\\S", true);
-        EXPECT_TRUE(delete_dir_if_empty(u"C:\\S"));
-        EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S",
-                                   "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}));
-    }
-}
-
-TEST(MoveContentsIfNonEmpty, MissingSourceWritesNothing) {
-    rec::scope recording;
-    EXPECT_FALSE(move_contents_if_non_empty(u"C:\\S", u"C:\\T"));
-    EXPECT_EQ(calls(), (events{"attrs C:\\S", "attrs C:\\S"}));
-}
-
-TEST(MoveContentsIfNonEmpty, EmptySourceIsRecycledWithoutAMoveAndStillFalse) {
-    rec::scope recording;
-    present_folder(u"C:\\S", true);
-    EXPECT_FALSE(move_contents_if_non_empty(u"C:\\S", u"C:\\T"));
-    EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S", "attrs C:\\S", "empty? C:\\S",
-                               "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}));
-}
-
-TEST(MoveContentsIfNonEmpty, MovesTheFilesThenRecyclesTheSourceLeftEmpty) {
-    rec::scope recording;
-    present_folder(u"C:\\S", false);
-    rec::the_script().after_shell = [](const rec::shell_call& call) {
-        if (call.wFunc == FO_MOVE) rec::the_script().empty_folders[u"C:\\S"] = 1;
+    struct delete_case {
+        const char* what;
+        scripted_disk disk;
+        bool result;
+        events calls;
     };
-    EXPECT_TRUE(move_contents_if_non_empty(u"C:\\S", u"C:\\T"));
-    EXPECT_EQ(calls(), (events{"attrs C:\\S", "empty? C:\\S", "out: Move, because non-empty: C:\\S -> C:\\T",
-                               "shell FO_MOVE C:\\S\\*.* -> C:\\T", "attrs C:\\S", "empty? C:\\S",
-                               "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}));
-    EXPECT_EQ(rec::shell_calls()[0].from, std::u16string(u"C:\\S\\*.*") + u'\0' + u'\0');
-}
-
-TEST(MoveContentsIfNonEmpty, SubfoldersLeftBehindOrAFailedMoveKeepTheSource) {
-    const rec::shell_answer answers[] = {{0, false}, {1223, true}, {5, false}};
-    const bool results[] = {true, false, false};
-    for (int i = 0; i < 3; ++i) {
+    const delete_case cases[] = {
+        {"holding anything, even an empty subfolder: stays", {.full_folders = {u"C:\\S"}}, false,
+         {"attrs C:\\S", "empty? C:\\S"}},
+        {"missing: not tested for emptiness", {}, false, {"attrs C:\\S"}},
+        {"a file: not tested for emptiness", {.files = {u"C:\\S"}}, false, {"attrs C:\\S"}},
+        {"empty", {.empty_folders = {u"C:\\S"}}, true,
+         {"attrs C:\\S", "empty? C:\\S", "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}},
+        {"empty, but the shell fails", {.empty_folders = {u"C:\\S"}, .shell = {{1, access_denied}}}, false,
+         {"attrs C:\\S", "empty? C:\\S", "out: Delete dir, because empty: C:\\S", "shell FO_DELETE C:\\S"}},
+    };
+    for (const delete_case& c : cases) {
         rec::scope recording;
-        present_folder(u"C:\\S", false);
-        rec::the_script().shell_answers[1] = answers[i];
-        EXPECT_EQ(move_contents_if_non_empty(u"C:\\S", u"C:\\T"), results[i]);
-        EXPECT_EQ(rec::shell_calls().size(), 1u) << "the source is not recycled";
-        EXPECT_EQ(rec::out_bytes(), "Move, because non-empty: C:\\S -> C:\\T\n");
+        script(c.disk);
+        EXPECT_EQ(delete_dir_if_empty(u"C:\\S"), c.result) << c.what;
+        EXPECT_EQ(calls(), c.calls) << c.what;
     }
 }
 
-TEST(MoveUnlessTargetExists, ExistingTargetFileStopsTheMoveUnlessOverwriting) {
-    {
+TEST(MoveContentsIfNonEmpty, MovesTheFilesThenRecyclesTheSourceWhenItIsLeftEmpty) {
+    struct move_contents_case {
+        const char* what;
+        scripted_disk disk;
+        bool move_empties_the_source;
+        bool result;
+        events calls;
+    };
+    const events announced_move = {"attrs C:\\S", "empty? C:\\S", "out: Move, because non-empty: C:\\S -> C:\\T",
+                                   "shell FO_MOVE C:\\S\\*.* -> C:\\T"};
+    auto then = [](events first, const events& more) {
+        first.insert(first.end(), more.begin(), more.end());
+        return first;
+    };
+    const events source_stays = {"attrs C:\\S", "empty? C:\\S"};
+    const events source_recycled = {"attrs C:\\S", "empty? C:\\S", "out: Delete dir, because empty: C:\\S",
+                                    "shell FO_DELETE C:\\S"};
+    const move_contents_case cases[] = {
+        {"missing source: nothing written", {}, false, false, {"attrs C:\\S", "attrs C:\\S"}},
+        {"empty source: no move, recycled, still false", {.empty_folders = {u"C:\\S"}}, false, false,
+         then({"attrs C:\\S", "empty? C:\\S"}, source_recycled)},
+        {"files only: moved, and the emptied source goes", {.full_folders = {u"C:\\S"}}, true, true,
+         then(announced_move, source_recycled)},
+        {"subfolders left behind: the source stays", {.full_folders = {u"C:\\S"}}, false, true,
+         then(announced_move, source_stays)},
+        {"the move is cancelled: false, the source stays", {.full_folders = {u"C:\\S"}, .shell = {{1, cancelled}}},
+         false, false, then(announced_move, source_stays)},
+        {"the move fails: false, the source stays", {.full_folders = {u"C:\\S"}, .shell = {{1, access_denied}}},
+         false, false, then(announced_move, source_stays)},
+    };
+    for (const move_contents_case& c : cases) {
         rec::scope recording;
-        present_file(u"C:\\T\\a.json");
-        EXPECT_FALSE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", false));
-        EXPECT_EQ(actions(), (events{"out:   No move (exists): C:\\T\\a.json"}));
-    }
-    {
-        rec::scope recording;
-        present_file(u"C:\\T\\a.json");
-        EXPECT_TRUE(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", true));
-        EXPECT_EQ(actions(), (events{"out: Move: C:\\S\\a.json -> C:\\T\\a.json",
-                                     "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"}));
+        script(c.disk);
+        if (c.move_empties_the_source) {
+            rec::the_script().after_shell = [](const rec::shell_call& call) {
+                if (call.wFunc == FO_MOVE) rec::the_script().empty_folders[u"C:\\S"] = 1;
+            };
+        }
+        EXPECT_EQ(move_contents_if_non_empty(u"C:\\S", u"C:\\T"), c.result) << c.what;
+        EXPECT_EQ(calls(), c.calls) << c.what;
+        for (const rec::shell_call& call : rec::shell_calls()) {
+            if (call.wFunc == FO_MOVE) {
+                EXPECT_EQ(call.from, std::u16string(u"C:\\S\\*.*") + u'\0' + u'\0') << c.what;
+            }
+        }
     }
 }
 
-TEST(MoveUnlessTargetExists, MissingOrFolderTargetMovesAndTheSourceIsNotTested) {
-    // The list is typed: Windows headers give the two constants different types.
-    for (const DWORD target : std::initializer_list<DWORD>{INVALID_FILE_ATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY}) {
+TEST(MoveUnlessTargetExists, OnlyAFileAtTheTargetStopsTheMoveAndOnlyWithoutOverwrite) {
+    struct move_case {
+        const char* what;
+        scripted_disk disk;
+        bool overwrite;
+        bool result;
+        events actions;
+    };
+    const events moved = {"out: Move: C:\\S\\a.json -> C:\\T\\a.json", "shell FO_MOVE C:\\S\\a.json -> C:\\T\\a.json"};
+    const move_case cases[] = {
+        {"a file at the target", {.files = {u"C:\\T\\a.json"}}, false, false,
+         {"out:   No move (exists): C:\\T\\a.json"}},
+        {"a file at the target, overwriting", {.files = {u"C:\\T\\a.json"}}, true, true, moved},
+        {"nothing at the target", {}, false, true, moved},
+        {"a folder at the target does not stop it", {.full_folders = {u"C:\\T\\a.json"}}, false, true, moved},
+        {"the source is not tested: a missing one fails in the shell", {.shell = {{1, {2, false}}}}, false, false,
+         moved},
+    };
+    for (const move_case& c : cases) {
         rec::scope recording;
-        rec::the_script().attributes[u"C:\\T"] = target;
-        rec::the_script().shell_answers[1] = {2, false};  // the source is missing
-        EXPECT_FALSE(move_unless_target_exists(u"C:\\S", u"C:\\T", false));
-        EXPECT_EQ(calls(), (events{"attrs C:\\T", "out: Move: C:\\S -> C:\\T", "shell FO_MOVE C:\\S -> C:\\T"}));
+        script(c.disk);
+        EXPECT_EQ(move_unless_target_exists(u"C:\\S\\a.json", u"C:\\T\\a.json", c.overwrite), c.result) << c.what;
+        EXPECT_EQ(actions(), c.actions) << c.what;
+        for (const std::string& e : rec::events()) EXPECT_EQ(e.find("attrs C:\\S"), std::string::npos) << c.what;
     }
 }
 
