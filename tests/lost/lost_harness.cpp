@@ -1,10 +1,16 @@
 #include "tests/lost/lost_harness.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -16,6 +22,8 @@ namespace {
 
 constexpr int answers_per_run = 40;
 constexpr int terminal_lines_per_run = 120;
+// A folder lookup that takes longer than this is stuck.
+constexpr int lookup_watchdog_seconds = 300;
 
 int random_answer(std::mt19937_64& rng) {
     const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
@@ -42,6 +50,63 @@ std::string collapsed(const std::string& path) {
 
 std::string resolved(const std::string& path) { return resolved_form(path); }
 
+// The layer's answers for the folders, asked in a child: a lookup that stalls (on a FIFO or a
+// device where a file is read) must fail the run, not stop the test for ever.
+std::string look_up_in_a_child(const std::vector<KNOWNFOLDERID>& ids, std::vector<std::pair<bool, std::string>>& answers) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return "no pipe for the folder lookup";
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string bytes;
+        for (const KNOWNFOLDERID& id : ids) {
+            PWSTR path = nullptr;
+            const HRESULT hr = native_platform().SHGetKnownFolderPath(id, 0x5000, nullptr, &path);
+            bytes += hr == S_OK ? "1" : "0";
+            bytes += (hr == S_OK ? utf8(from_wide(path)) : std::string()) + '\0';
+            native_platform().CoTaskMemFree(path);
+        }
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fds[1], bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string bytes;
+    bool hung = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lookup_watchdog_seconds);
+    for (;;) {
+        pollfd fd{fds[0], POLLIN, 0};
+        ::poll(&fd, 1, 200);
+        if (fd.revents & (POLLIN | POLLHUP)) {
+            char buf[4096];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            hung = true;
+            break;
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (hung) return "the layer's folder lookup hung and was killed";
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::size_t end = bytes.find('\0', at);
+        if (at >= bytes.size() || end == std::string::npos) return "the layer's folder lookup ended early";
+        answers.push_back({bytes[at] == '1', bytes.substr(at + 1, end - at - 1)});
+        at = end + 1;
+    }
+    return "";
+}
+
 // The layer must resolve the folders into the sandbox before the program may run there. A
 // folder it should not resolve may resolve into the sandbox (the run then shows what that
 // costs); one that resolves elsewhere stops the run.
@@ -55,12 +120,14 @@ std::string check_known_folders(const sandbox& sb, std::vector<std::string>& pro
     const row rows[] = {{FOLDERID_Documents, sb.documents, sb.documents_found, "Documents"},
                         {FOLDERID_LocalAppData, sb.local_app_data, sb.local_app_data_found, "LocalAppData"},
                         {FOLDERID_RoamingAppData, sb.roaming, sb.roaming_found, "RoamingAppData"}};
-    for (const row& r : rows) {
-        PWSTR path = nullptr;
-        const HRESULT hr = native_platform().SHGetKnownFolderPath(r.id, 0x5000, nullptr, &path);
-        const std::string got = hr == S_OK ? utf8(from_wide(path)) : "";
-        native_platform().CoTaskMemFree(path);
-        if (hr != S_OK) {
+    std::vector<std::pair<bool, std::string>> answers;
+    const std::string failure = look_up_in_a_child({FOLDERID_Documents, FOLDERID_LocalAppData, FOLDERID_RoamingAppData}, answers);
+    if (!failure.empty()) return failure;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const row& r = rows[i];
+        const bool resolved_ok = answers[i].first;
+        const std::string& got = answers[i].second;
+        if (!resolved_ok) {
             if (r.found) return std::string(r.name) + " does not resolve, expected " + r.expected;
             continue;
         }
