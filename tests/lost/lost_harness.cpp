@@ -229,9 +229,9 @@ prepared prepare(const run_choice& c) {
         p.refusal = "no sandbox could be made";
         return p;
     }
-    if (options.own_file_system) {
-        p.sb.own_top_trash = p.sb.root + "/.Trash-" + std::to_string(c.unprivileged ? 65534 : ::geteuid());
-        p.sb.other_trashes.push_back({p.sb.own_top_trash, p.sb.root});
+    if (!p.sb.disk.empty()) {
+        p.sb.own_top_trash = p.sb.disk + "/.Trash-" + std::to_string(c.unprivileged ? 65534 : ::geteuid());
+        p.sb.other_trashes.push_back({p.sb.own_top_trash, p.sb.disk});
     }
     p.refusal = check_known_folders(p.sb, p.folder_problems);
     if (!p.refusal.empty()) return p;

@@ -280,10 +280,12 @@ struct builder {
     bool real_database(const std::string& path) {
         if (through_link(path, sb.root)) return false;
         make_parents(path);
-        const database_state state = chance(0.5) ? database_state::wal : database_state::hot_journal;
-        const int rows = state == database_state::wal ? 100 : 50;
-        if (!make_database(path, state, rows)) return false;
-        counts.databases.push_back({path, state, rows});
+        database_made db;
+        db.path = path;
+        db.state = chance(0.5) ? database_state::wal : database_state::hot_journal;
+        db.rows = db.state == database_state::wal ? 100 : 50;
+        if (!make_database(db, static_cast<int>(counts.databases.size()))) return false;
+        counts.databases.push_back(db);
         counts.files += 2;
         return true;
     }

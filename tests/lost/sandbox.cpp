@@ -1,14 +1,17 @@
 #include "tests/lost/sandbox.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace lost {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char sandbox_prefix[] = "tivalde-lost-";
+constexpr char disk_prefix[] = "tivalde-lost-disk-";
 
 void make_folders(const std::string& path) {
     std::error_code ec;
@@ -29,6 +33,66 @@ std::string deep_folder_name() {
     std::string name;
     for (int i = 0; i < 6; ++i) name += "/Level " + std::to_string(i) + " of a deep folder chain";
     return name;
+}
+
+// Runs a program and waits for it; true when it ended with 0.
+bool run_quietly(const std::vector<std::string>& argv) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, 1);
+        ::dup2(nothing, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The file system that this process's own-file-system sandboxes live on: an ext4 image on a
+// loop device (GVfs, unlike on tmpfs, serves trash folders there), made once and mounted in
+// this process's private mount namespace, so that no other process sees it. The image is
+// unlinked once mounted and the loop device clears itself when the namespace goes, so a killed
+// test leaves at most an empty folder.
+struct sandbox_disk {
+    std::string folder;  // below the temporary folder: the mount point and, until mounted, the image
+    std::string mount;   // empty when the disk could not be made
+
+    ~sandbox_disk() {
+        if (!mount.empty()) ::umount2(mount.c_str(), MNT_DETACH);
+        if (!folder.empty()) {
+            ::rmdir((folder + "/disk").c_str());
+            ::rmdir(folder.c_str());
+        }
+    }
+};
+
+void make_disk(sandbox_disk& d) {
+    std::string buffer = (fs::temp_directory_path() / (std::string(disk_prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(buffer.data())) return;
+    d.folder = buffer;
+    const std::string image = d.folder + "/disk.img";
+    const std::string mount = d.folder + "/disk";
+    make_folders(mount);
+    const bool made = run_quietly({"truncate", "-s", "512M", image}) &&
+                      run_quietly({"mkfs.ext4", "-q", "-F", "-m", "0", image}) &&
+                      run_quietly({"mount", "-o", "loop", image, mount});
+    ::unlink(image.c_str());
+    if (!made) return;
+    // Anyone may make a trash folder at the top, as a faulty layer would.
+    ::chmod(mount.c_str(), 01777);
+    d.mount = mount;
+}
+
+const sandbox_disk& the_disk() {
+    static sandbox_disk disk;  // unmounted and removed when the process ends
+    static const bool made = (make_disk(disk), true);
+    (void)made;
+    return disk;
 }
 
 // A special file where a folder or the settings file is expected: a FIFO, or a device that
@@ -85,21 +149,15 @@ struct disguiser {
 }  // namespace
 
 sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
-    const std::string pattern = (fs::temp_directory_path() / (std::string(sandbox_prefix) + "XXXXXX")).string();
-    std::string buffer = pattern;
     sandbox sb;
+    const fs::path parent = options.own_file_system ? fs::path(the_disk().mount) : fs::temp_directory_path();
+    if (parent.empty()) return sb;
+    std::string buffer = (parent / (std::string(sandbox_prefix) + "XXXXXX")).string();
     if (!::mkdtemp(buffer.data())) return sb;
     ::chmod(buffer.c_str(), 0755);
 
     sb.root = buffer;
-    if (options.own_file_system) {
-        if (::mount("tmpfs", sb.root.c_str(), "tmpfs", 0, "size=512m,mode=0755") != 0) {
-            ::rmdir(sb.root.c_str());
-            sb.root.clear();
-            return sb;
-        }
-        sb.mounts.push_back(sb.root);
-    }
+    if (options.own_file_system) sb.disk = the_disk().mount;
     sb.home = sb.root + "/home";
     sb.outside = sb.root + "/outside";
     sb.cwd = sb.root + "/cwd";
@@ -276,7 +334,7 @@ void remove_sandbox(const sandbox& sb) {
     const fs::path root = sb.root;
     const fs::path temp = fs::temp_directory_path();
     if (sb.root.empty()) return;
-    const bool ours = root.parent_path() == temp &&
+    const bool ours = (root.parent_path() == temp || (!sb.disk.empty() && root.parent_path() == sb.disk)) &&
                       root.filename().string().rfind(sandbox_prefix, 0) == 0 &&
                       root.filename().string().size() == sizeof sandbox_prefix - 1 + 6;
     if (!ours) {
@@ -290,6 +348,10 @@ void remove_sandbox(const sandbox& sb) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(root, ec);
+    // What reached the disk's top-folder trash came from this sandbox: the next one starts clean.
+    if (!sb.disk.empty())
+        for (const auto& e : fs::directory_iterator(sb.disk, ec))
+            if (e.path().filename().string().rfind(".Trash", 0) == 0) fs::remove_all(e.path(), ec);
 }
 
 void give_sandbox_to(const sandbox& sb, unsigned uid, unsigned gid) {

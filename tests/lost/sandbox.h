@@ -34,7 +34,9 @@ struct sandbox {
     bool documents_found = true, local_app_data_found = true, roaming_found = true;
     // Whether the layer has a home trash to use at all; without one, nothing may be trashed.
     bool home_trash = true;
-    // The sandbox is a file system of its own: its top folder's trash, where no item may go.
+    // The file system the sandbox has to itself (empty: the temporary folder's), and the trash
+    // at its top, where no item may go.
+    std::string disk;
     std::string own_top_trash;
     // Where a layer that misread the Documents folder's name would work instead ("Docs/Work"
     // for "Docs\Work"); empty when there is no such place.
@@ -55,8 +57,9 @@ struct sandbox_options {
     // slashes, HOME unset, a settings file that is a FIFO or a device, known folders that name
     // a FIFO or a device or hold a backslash.
     bool hostile = false;
-    // Mount a file system of its own at the root (root in a private mount namespace), so that
-    // a trash at the top of the sandbox's file system lies inside the sandbox.
+    // Put the sandbox on a file system that holds nothing else (an ext4 image on a loop device,
+    // mounted in this process's private mount namespace; root only), so that a trash at the top
+    // of the home file system is the test's own.
     bool own_file_system = false;
 };
 
@@ -66,7 +69,7 @@ struct sandbox_options {
 sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options = {});
 
 // Deletes the sandbox, after checking that it is one this code made below the temporary
-// folder; read-only folders are made writable first.
+// folder or on its disk; read-only folders are made writable first.
 void remove_sandbox(const sandbox& sb);
 
 // Mounts a small tmpfs at `folder` (made with its parents), a second file system for moves

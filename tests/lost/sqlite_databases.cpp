@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 namespace lost {
 namespace {
+
+constexpr const char* companions[] = {"-wal", "-shm", "-journal"};
 
 // Debian's sqlite3 module belongs to this interpreter, which need not be the first on PATH.
 constexpr char python[] = "/usr/bin/python3";
@@ -32,7 +35,7 @@ con.execute("COMMIT")
 if kind == "journal":
     con.execute("PRAGMA cache_size=10")
     con.execute("BEGIN")
-    for i in range(400):
+    for i in range(30):
         con.execute("INSERT INTO t(v) VALUES (?)", (os.urandom(900),))
     con.execute("UPDATE t SET v = zeroblob(50) WHERE id <= ?", (rows,))
 os._exit(0)
@@ -77,12 +80,33 @@ std::string sqlite_program() {
 
 bool copy_file(const std::string& from, const std::string& to) {
     std::error_code ec;
-    return std::filesystem::copy_file(from, to, ec) && !ec;
+    return std::filesystem::copy_file(from, to, ec) && !ec;  // never over an existing file
 }
 
 bool is_file(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string bytes_of(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+// The database and the companions that SQLite reads (WAL, journal) are there exactly as beside
+// `other`, each present or absent alike and with the same bytes.
+bool same_files(const std::string& at, const std::string& other) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const bool here = is_file(at + suffix);
+        if (here != is_file(other + suffix)) return false;
+        if (here && bytes_of(at + suffix) != bytes_of(other + suffix)) return false;
+    }
+    return true;
 }
 
 // Reads the database at `at` from a copy (opening it rolls back a hot journal or takes in the
@@ -112,13 +136,43 @@ std::string read_back(const database_made& db, const std::string& at) {
     return problem;
 }
 
+struct template_pool {
+    std::string folder;
+    std::map<std::string, std::string> made;  // by kind, rows and variant: the database's path
+
+    // The database of that kind, made on first use; empty when it cannot be made.
+    std::string get(database_state state, int rows, int variant) {
+        const std::string kind = state == database_state::wal ? "wal" : "journal";
+        const std::string key = kind + "-" + std::to_string(rows) + "-" + std::to_string(variant);
+        if (const auto it = made.find(key); it != made.end()) return it->second;
+        if (folder.empty()) {
+            std::string buffer = (std::filesystem::temp_directory_path() / "tivalde-lost-db-XXXXXX").string();
+            if (!::mkdtemp(buffer.data())) return "";
+            folder = buffer;
+        }
+        const std::string path = folder + "/" + key + ".db";
+        const tool_result r = run_tool({python, "-c", make_script, path, kind, std::to_string(rows)});
+        const bool ok = r.ran && r.code == 0 && is_file(path);
+        return made[key] = ok ? path : "";
+    }
+
+    ~template_pool() {
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+};
+
 }  // namespace
 
-bool make_database(const std::string& path, database_state state, int rows) {
-    if (::access(python, X_OK) != 0) return false;
-    const tool_result r = run_tool({python, "-c", make_script, path, state == database_state::wal ? "wal" : "journal",
-                                    std::to_string(rows)});
-    return r.ran && r.code == 0 && is_file(path);
+bool make_database(database_made& db, int variant) {
+    // Python takes a while to start, and a sweep builds the same profile hundreds of times: each
+    // distinct database is made once per process and copied into place, its companions with it.
+    static template_pool pool;
+    db.made_from = pool.get(db.state, db.rows, variant);
+    if (db.made_from.empty() || !copy_file(db.made_from, db.path)) return false;
+    for (const char* suffix : companions)
+        if (is_file(db.made_from + suffix) && !copy_file(db.made_from + suffix, db.path + suffix)) return false;
+    return true;
 }
 
 std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
@@ -127,7 +181,16 @@ std::vector<std::string> check_databases(const std::vector<database_made>& made,
     for (const database_made& db : made) {
         const auto it = kept.placements.find(db.path);
         if (it == kept.placements.end() || it->second.kind == placement_kind::trashed) continue;
-        const std::string problem = read_back(db, it->second.at);
+        // A database whose files are, byte for byte, those it was made from reads back as they
+        // do, which was read once; only one that changed is read itself.
+        std::string problem;
+        if (same_files(it->second.at, db.made_from)) {
+            static std::map<std::string, std::string> verdicts;
+            if (!verdicts.count(db.made_from)) verdicts[db.made_from] = read_back(db, db.made_from);
+            problem = verdicts[db.made_from];
+        } else {
+            problem = read_back(db, it->second.at);
+        }
         ++read;
         if (!problem.empty()) problems.push_back(problem);
     }

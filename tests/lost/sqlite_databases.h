@@ -19,10 +19,12 @@ struct database_made {
     std::string path;  // the database file
     database_state state = database_state::wal;
     int rows = 0;      // committed rows, each 100 bytes
+    std::string made_from;  // the database it is a copy of, with its companions
 };
 
 // Makes the database at `path` (its companions beside it); false when it could not be made.
-bool make_database(const std::string& path, database_state state, int rows);
+// Databases of other `variant`s hold other bytes, so that a profile's databases can be told apart.
+bool make_database(database_made& db, int variant);
 
 // The databases that a run left in place or moved, each read back from a copy of it and its
 // companions at its new place: every committed row must be there, and no other. `read` counts
