@@ -30,7 +30,7 @@ namespace {
 
 enum class output { read_to_the_end, reader_gone, reader_leaves_after_three_lines, full_disk };
 
-const char* name_of(output o) {
+const char* described(output o) {
     switch (o) {
         case output::read_to_the_end: return "output read to the end";
         case output::reader_gone: return "a pipe whose reader is gone";
@@ -245,7 +245,7 @@ TEST(HostileOutput, OutputThatCannotBeWrittenChangesNothingElse) {
             if (where == output::reader_leaves_after_three_lines && without_root(r.out, p.sb) != ref_lines)
                 problems.push_back("the reader took \"" + without_root(r.out, p.sb) + "\", not the first three lines \"" +
                                    ref_lines + "\"");
-            if (!problems.empty()) ADD_FAILURE() << report(c, p, name_of(where), problems);
+            if (!problems.empty()) ADD_FAILURE() << report(c, p, described(where), problems);
             if (problems.empty() || !keep) remove_sandbox(p.sb);
             ++runs;
             summaries += problems.empty();

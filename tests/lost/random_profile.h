@@ -1,8 +1,10 @@
 // A random user profile in a sandbox: the plan's fixed paths, each missing, in place, of the
 // wrong kind (a file where a folder is expected or the reverse) or a symbolic link, mixed with
 // random extra files and folders, empty folders, links inside and pointing outside, read-only
-// items, names that are not ASCII or close to the length limit, name clashes at the move
-// targets, leftovers in the trash, and look-alike relative paths in the current folder.
+// items, names that are not ASCII or close to the length limit (and long ones that are not
+// UTF-8, which clash at the merge target), name clashes at the move targets, real SQLite
+// databases at the old betas' database paths, leftovers in the trash, and look-alike relative
+// paths in the current folder.
 #pragma once
 
 #include <random>

@@ -1,7 +1,8 @@
-// A throwaway world for one run: a fresh folder below the system's temporary folder holding the
-// home (with its XDG folders), the 32-bit program files folder, a folder outside every plan
-// path that links may point into, and the run's current folder. HOME, every XDG_* folder
-// variable and WINEPREFIX point into it, so a run can never reach the real home or trash.
+// A throwaway world for one run: a fresh folder below the system's temporary folder (or on a
+// disk image of the test's own) holding the home (with its XDG folders), the 32-bit program
+// files folder, a folder outside every plan path that links may point into, and the run's
+// current folder. HOME, every XDG_* folder variable and WINEPREFIX point into it, so a run can
+// never reach the real home or trash.
 #pragma once
 
 #include <random>
