@@ -378,6 +378,41 @@ TEST(EmptyFolderSweep, OneRemovedFolderOfTheGroupIsEnoughForItsLine) {
     EXPECT_EQ(run(empty_folder_sweep_steps), summary_set{u"Empty Tivalde documents folders removed"});
 }
 
+// The check every phase table passes when it is compiled turns away a row that says two things.
+TEST(Phases, ARowThatSaysTwoThingsIsTurnedAway) {
+    using enum step_gate;
+    using enum step_base;
+    using enum step_kind;
+    using enum step_operation;
+    struct row_case {
+        const char* what;
+        cleanup_step row;
+    };
+    constexpr row_case bad_rows[] = {
+        {"a guarded move that would recycle", {1, always, Documents, guarded_move, force_delete, {}, {u"a"}, u"b", u"x"}},
+        {"a guarded move that would merge folders",
+         {1, always, Documents, guarded_move, move_contents_if_non_empty, {}, {u"a"}, u"b", u"x"}},
+        {"a database move that would recycle",
+         {1, always, Documents, guarded_database_move, force_delete, {}, {u"a"}, u"b", u"x"}},
+        {"a guarded move without a target",
+         {1, always, Documents, guarded_move, move_unless_target_exists, {}, {u"a"}, {}, u"x"}},
+        {"a single step on two paths", {1, always, Documents, single_step, force_delete, {}, {u"a", u"b"}, {}, u"x"}},
+        {"a recycle with a target", {1, always, Documents, single_step, force_delete, {}, {u"a"}, u"b", u"x"}},
+        {"a group of moves", {1, always, Documents, group, move_contents_if_non_empty, {}, {u"a", u"b"}, u"t", u"x"}},
+        {"a guarded group without a guard", {1, always, Documents, guarded_group, delete_dir_if_empty, {}, {u"a"}, {}, u"x"}},
+        {"a guard on a plain group", {1, always, Documents, group, delete_dir_if_empty, u"g", {u"a"}, {}, u"x"}},
+        {"a gap between members", {1, always, Documents, group, delete_dir_if_empty, {}, {u"a", {}, u"c"}, {}, u"x"}},
+        {"no path", {1, always, Documents, single_step, force_delete, {}, {}, {}, u"x"}},
+        {"no summary line", {1, always, Documents, single_step, force_delete, {}, {u"a"}, {}, {}}},
+    };
+    for (const row_case& c : bad_rows) EXPECT_FALSE(row_is_consistent(c.row)) << c.what;
+
+    constexpr cleanup_step good = {1, always, Documents, single_step, force_delete, {}, {u"a"}, {}, u"x"};
+    static_assert(row_is_consistent(good));
+    constexpr cleanup_step numbered_1_3[] = {good, {3, always, Documents, single_step, force_delete, {}, {u"b"}, {}, u"x"}};
+    static_assert(!phase_is_consistent(numbered_1_3), "rows are numbered 1, 2, 3 ... in order");
+}
+
 TEST(Phases, AFailedShellCallMeansNoLineAndTheNextStepStillRuns) {
     rec::scope recording;
     rec::the_script().other_attributes = FILE_ATTRIBUTE_DIRECTORY;
