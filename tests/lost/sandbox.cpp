@@ -79,7 +79,10 @@ void make_disk(sandbox_disk& d) {
     const std::string mount = d.folder + "/disk";
     make_folders(mount);
     const bool made = run_quietly({"truncate", "-s", "512M", image}) &&
-                      run_quietly({"mkfs.ext4", "-q", "-F", "-m", "0", image}) &&
+                      // A fixed hash seed lists a folder in the same order on every run, so
+                      // that a seed's answers meet the same clashes again.
+                      run_quietly({"mkfs.ext4", "-q", "-F", "-m", "0", "-E",
+                                   "hash_seed=6c6f7374-0000-4000-8000-73616e64626f", image}) &&
                       run_quietly({"mount", "-o", "loop", image, mount});
     ::unlink(image.c_str());
     if (!made) return;
