@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
 #include "platform/win32_api.h"
+#include "tests/lost/diagnostic_actions.h"
 #include "tests/lost/text_forms.h"
 
 namespace lost {
@@ -174,6 +176,39 @@ void check_trash_places(const sandbox& sb, const conservation_result& kept, cons
     }
 }
 
+// A merge whose every clash was answered Yes leaves no file behind: each non-folder directly in
+// its source folder (a link to a folder stays, as its attributes say) arrives at the target,
+// where the old file of its name, if any, went to the trash. Only for runs as root, which no
+// permission bit stops, and for files whose name was free or held by a file at the target.
+std::vector<std::string> check_merges_complete(const sandbox& sb, const world& before, const run_record& run,
+                                               const conservation_result& kept) {
+    std::vector<std::string> problems;
+    std::vector<std::string> unknown;
+    const plan_bases bases = sb.bases();
+    const std::vector<action> actions = parse_actions(run.out, {}, unknown);
+    for (const move_rule& m : plan_moves(bases)) {
+        if (!m.contents) continue;
+        const bool merged = std::any_of(actions.begin(), actions.end(), [&](const action& a) {
+            return a.kind == action_kind::move_contents && a.source == m.source && a.target == m.target;
+        });
+        if (!merged) continue;
+        for (const auto& [path, e] : before.items) {
+            if (parent_of(path) != m.source || e.kind == entry_kind::folder) continue;
+            struct stat st {};
+            if (e.kind == entry_kind::link && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            const auto there = before.items.find(m.target + "/" + name_of(path));
+            if (there != before.items.end() && there->second.kind != entry_kind::file) continue;
+            const auto places = kept.alternatives.find(path);
+            const bool arrived = places != kept.alternatives.end() &&
+                                 std::any_of(places->second.begin(), places->second.end(), [](const placement& w) {
+                                     return w.kind != placement_kind::in_place;
+                                 });
+            if (!arrived) problems.push_back("every clash answered Yes, yet the merge left behind: " + path);
+        }
+    }
+    return problems;
+}
+
 // The run's lines and boxes against what it did. The lines for folders that cannot be
 // resolved are the run's due: they are checked here, and the rest must be as in any run.
 // Without a home trash every recycle fails, as it must, so a line may stand without its item.
@@ -262,6 +297,7 @@ prepared prepare(const run_choice& c) {
         }
     }
     for (int i = 0; i < terminal_lines_per_run; ++i) p.setup.terminal_lines += clash_line(answer_rng, c.clash_answer);
+    p.every_clash_yes = c.clash_answer == 'y';
     p.before = observe(p.sb);
     return p;
 }
@@ -285,6 +321,9 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
         const std::vector<std::string> said =
             said_problems(p, before, j.after, j.kept, j.run, clean && !setup.unprivileged);
         j.problems.insert(j.problems.end(), said.begin(), said.end());
+        if (clean && !setup.unprivileged && p.every_clash_yes && &before == &p.before)
+            for (const std::string& problem : check_merges_complete(p.sb, before, j.run, j.kept))
+                j.problems.push_back(problem);
     }
     return j;
 }

@@ -47,6 +47,7 @@ struct prepared {
     // How the layer resolved the folders, where it differs from what it should give; reported
     // with the run's problems.
     std::vector<std::string> folder_problems;
+    bool every_clash_yes = false;  // the layer's clash questions are all answered Yes
 };
 
 // Builds the sandbox and the profile for the choice; the same choice builds the same world.

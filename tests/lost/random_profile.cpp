@@ -90,11 +90,17 @@ struct builder {
 
     // A long name that is not UTF-8 (bytes 0x80 to 0xFF alone, mixed with ASCII), of 246 bytes
     // or more: a trash entry for it must be shortened at a byte boundary of the raw name.
+    // Three kinds: ASCII mixed with high bytes, Latin-1 letters alone (each a broken UTF-8
+    // lead byte), and continuation bytes alone.
     std::string raw_long_name() {
         const int size = 246 + below(10);
+        const int kind = below(3);
         std::string s;
-        for (int i = 0; static_cast<int>(s.size()) < size; ++i)
-            s.push_back(i % 3 == 0 ? static_cast<char>('a' + below(26)) : static_cast<char>(0x80 + below(0x80)));
+        for (int i = 0; static_cast<int>(s.size()) < size; ++i) {
+            if (kind == 0) s.push_back(i % 3 == 0 ? static_cast<char>('a' + below(26)) : static_cast<char>(0x80 + below(0x80)));
+            else if (kind == 1) s.push_back(static_cast<char>(0xC0 + below(0x40)));
+            else s.push_back(static_cast<char>(0x80 + below(0x40)));
+        }
         return s;
     }
 

@@ -36,6 +36,8 @@ run_choice choose(std::uint64_t seed) {
     c.unprivileged = running_as_root() && std::uniform_int_distribution<int>(0, 99)(rng) < 25;
     c.hostile = true;
     c.own_file_system = true;
+    // Some users answer every clash Yes: their merges must then leave nothing behind.
+    if (std::uniform_int_distribution<int>(0, 99)(rng) < 25) c.clash_answer = 'y';
     if (private_mounts() && std::uniform_int_distribution<int>(0, 99)(rng) < 15)
         c.second_file_system = std::uniform_int_distribution<int>(1, 3)(rng);
     return c;
