@@ -14,6 +14,7 @@ packages=(
   dbus-daemon                                                    # dbus-run-session
   coreutils e2fsprogs mount util-linux                           # truncate, timeout; mkfs.ext4; losetup; unshare, setsid
   python3 strace time                                            # end-to-end driver, benchmark (strace, /usr/bin/time)
+  sqlite3                                                        # nothing-lost suite: reads back the databases python3 makes
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64           # the Windows build (g++, windres, objdump)
   wine64 xvfb xdotool                                            # the Windows tests under Wine (wine64, Xvfb, xdotool)
   librsvg2-bin icoutils                                          # the icon: rsvg-convert, icotool

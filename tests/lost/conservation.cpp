@@ -56,6 +56,11 @@ world observe(const sandbox& sb) {
         const std::map<std::string, trash_entry> more = read_trash(folder, topdir);
         w.trash.insert(more.begin(), more.end());
         w.trash_folders.push_back(folder);
+        // The trash at the top of the sandbox's own disk lies outside its root.
+        if (!is_at_or_below(folder, sb.root)) {
+            const tree outside = snapshot(folder);
+            w.items.insert(outside.begin(), outside.end());
+        }
     }
     return w;
 }

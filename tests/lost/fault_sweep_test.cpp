@@ -26,6 +26,8 @@ struct reference {
     long layer_calls = 0;
     long renames = 0;
     std::string out;
+    int exit_code = -1;
+    std::string boxes;  // every box the run showed, its type and text
     std::set<std::string> displaced;
     int clashes = 0;  // clash boxes the layer drew on its terminal
 };
@@ -38,6 +40,7 @@ struct totals {
     long info_still_orphan = 0;   // still there after the repair run
     long partial_copies = 0;      // half-made copies left by a faulted run
     long duplicates = 0;          // files left whole at both ends by a faulted run
+    long differed = 0;            // faulted runs that went otherwise than the clean one
 };
 
 // Even profiles answer Yes (keep the old data, merge the Sound Banks) with the merge target on a
@@ -50,6 +53,7 @@ run_choice rich_profile(std::uint64_t seed, int k) {
     c.rich = true;
     c.answers = k % 2 == 0 ? answering::always_yes : answering::always_no;
     c.clash_answer = 'y';
+    c.own_file_system = true;
     if (private_mounts()) c.second_file_system = k % 2 == 0 ? 1 : 2;
     return c;
 }
@@ -62,11 +66,18 @@ std::vector<run_choice> profiles() {
     return out;
 }
 
+std::string without_root(std::string text, const sandbox& sb) {
+    for (std::size_t at; (at = text.find(sb.root)) != std::string::npos;) text.replace(at, sb.root.size(), "<root>");
+    return text;
+}
+
 // The lines with the sandbox's own folder taken out, so that runs in two sandboxes compare.
-std::string lines_of(const judged& j, const sandbox& sb) {
-    std::string out = j.run.out;
-    for (std::size_t at; (at = out.find(sb.root)) != std::string::npos;) out.replace(at, sb.root.size(), "<root>");
-    return out;
+std::string lines_of(const judged& j, const sandbox& sb) { return without_root(j.run.out, sb); }
+
+std::string boxes_of(const judged& j, const sandbox& sb) {
+    std::string all;
+    for (const shown_box& b : j.run.boxes) all += std::to_string(b.type) + ": " + b.text + "\n";
+    return without_root(all, sb);
 }
 
 bool keep_failures() { return env_number("TIVALDE_LOST_KEEP", 0) != 0; }
@@ -88,6 +99,8 @@ reference clean_reference(const run_choice& c) {
     ref.platform_calls = j.run.platform_calls;
     ref.layer_calls = j.run.layer_calls;
     ref.out = lines_of(j, p.sb);
+    ref.exit_code = j.run.exited ? j.run.exit_code : -1;
+    ref.boxes = boxes_of(j, p.sb);
     // What stood in the way at a move target went to the trash only because a clash there was
     // answered Yes while the file to move in still existed; a repair run may not meet that clash.
     for (const std::string& rel : displaced(j.kept, p.sb)) {
@@ -116,9 +129,10 @@ struct injection {
     std::string what;
 };
 
-// How a run differs from the clean one: the first line that differs, or the first item placed
-// otherwise; empty when it went exactly as the clean one.
-std::string difference(const std::string& lines, const std::set<std::string>& moved, const reference& ref) {
+// How a run differs from the clean one: the first line that differs, the first item placed
+// otherwise, its boxes or its exit code; empty when it went exactly as the clean one.
+std::string difference(const judged& j, const sandbox& sb, const std::set<std::string>& moved, const reference& ref) {
+    const std::string lines = lines_of(j, sb);
     if (lines != ref.out) {
         std::size_t at = 0;
         while (at < lines.size() && at < ref.out.size() && lines[at] == ref.out[at]) ++at;
@@ -130,6 +144,10 @@ std::string difference(const std::string& lines, const std::set<std::string>& mo
         if (!ref.displaced.count(rel)) return "moved or trashed, unlike the clean run: " + rel;
     for (const std::string& rel : ref.displaced)
         if (!moved.count(rel)) return "left in place, unlike the clean run: " + rel;
+    if (boxes_of(j, sb) != ref.boxes) return "the boxes differ from the clean run's";
+    const int code = j.run.exited ? j.run.exit_code : -1;
+    if (code != ref.exit_code)
+        return "exit code " + std::to_string(code) + ", the clean run's " + std::to_string(ref.exit_code);
     return "";
 }
 
@@ -159,7 +177,7 @@ std::string faulted_then_repaired(const run_choice& c, const injection& f, const
             in_the_way = in_the_way || is_at_or_below(p.sb.root + "/" + rel, m.target);
         if (!in_the_way) moved.insert(rel);
     }
-    const std::string differs = difference(lines_of(j1, p.sb), moved, ref);
+    const std::string differs = difference(j1, p.sb, moved, ref);
 
     run_setup second = p.setup;
     second.no_disk_sync = true;
@@ -173,6 +191,7 @@ std::string faulted_then_repaired(const run_choice& c, const injection& f, const
         if (!done.count(rel)) problems.push_back("the repair run left in place what a clean run moves or trashes: " + rel);
 
     ++t.faults;
+    if (!differs.empty()) ++t.differed;
     t.runs += 2;
     t.files += p.counts.files + p.counts.links;
     t.info_without_item += static_cast<long>(j1.kept.info_without_item.size());
@@ -185,11 +204,19 @@ std::string faulted_then_repaired(const run_choice& c, const injection& f, const
 }
 
 void print(const char* sweep, const totals& t) {
-    std::printf("%s: %ld faults injected, %ld runs, %ld files and links checked; info files whose item "
-                "never arrived: %ld after the faulted runs, %ld after the repair runs; half-made copies "
-                "left: %ld; files whole at both ends: %ld\n",
-                sweep, t.faults, t.runs, t.files, t.info_without_item, t.info_still_orphan, t.partial_copies,
-                t.duplicates);
+    std::printf("%s: %ld faults injected, %ld of them changed the run, %ld runs, %ld files and links "
+                "checked; info files whose item never arrived: %ld after the faulted runs, %ld after the "
+                "repair runs; half-made copies left: %ld; files whole at both ends: %ld\n",
+                sweep, t.faults, t.differed, t.runs, t.files, t.info_without_item, t.info_still_orphan,
+                t.partial_copies, t.duplicates);
+}
+
+// A sweep whose faults never reach the program proves nothing: at least one faulted run must
+// have gone otherwise than the clean run of its profile.
+void expect_faults_hit(const char* sweep, const totals& t) {
+    EXPECT_GT(t.differed, 0) << sweep << ": none of the " << t.faults
+                             << " faulted runs differed from the clean run (lines, tree, trash, result); "
+                                "the injection never fired";
 }
 
 void sweep_platform_calls(bool onwards) {
@@ -208,7 +235,9 @@ void sweep_platform_calls(bool onwards) {
                 ADD_FAILURE() << "seed " << c.seed << ": a fault past the last platform call changed the run: " << differs;
         }
     }
-    print(onwards ? "platform calls, from the N-th on" : "platform calls, the N-th alone", t);
+    const char* sweep = onwards ? "platform calls, from the N-th on" : "platform calls, the N-th alone";
+    print(sweep, t);
+    expect_faults_hit(sweep, t);
 }
 
 void sweep_system_calls(bool onwards, bool only_renames) {
@@ -232,9 +261,11 @@ void sweep_system_calls(bool onwards, bool only_renames) {
                 ADD_FAILURE() << "seed " << c.seed << ": a fault past the last system call changed the run: " << differs;
         }
     }
-    print(only_renames ? (onwards ? "renames, from the N-th on (EXDEV)" : "renames, the N-th alone (EXDEV)")
-                       : (onwards ? "system calls, from the N-th on" : "system calls, the N-th alone"),
-          t);
+    const char* sweep = only_renames
+                            ? (onwards ? "renames, from the N-th on (EXDEV)" : "renames, the N-th alone (EXDEV)")
+                            : (onwards ? "system calls, from the N-th on" : "system calls, the N-th alone");
+    print(sweep, t);
+    expect_faults_hit(sweep, t);
 }
 
 TEST(FaultSweep, EachPlatformCallFailingAlone) { sweep_platform_calls(false); }
@@ -266,6 +297,7 @@ TEST(FaultSweep, ClashesAnsweredNoOrCancel) {
     }
     EXPECT_EQ(found, wanted) << "too few profiles with a clash from seed " << first;
     print("clash answers", t);
+    if (found > 0) expect_faults_hit("clash answers", t);
     std::printf("clash answers: %ld clashes met by the clean runs of the profiles\n", clashes);
 }
 

@@ -142,7 +142,11 @@ struct world_of_scenario {
 world_of_scenario build(const scenario& s) {
     world_of_scenario w;
     std::mt19937_64 rng(7);
-    w.sb = make_sandbox(rng);
+    // Where it can, the sandbox is a file system of its own, so that a kill can leave nothing on
+    // the machine's disks.
+    sandbox_options options;
+    options.own_file_system = private_mounts();
+    w.sb = make_sandbox(rng, options);
     if (w.sb.root.empty()) {
         w.skip = "no sandbox";
         return w;
@@ -226,7 +230,7 @@ TEST_P(KillSweep, AtEverySystemCallOfTheOperation) {
         if (n <= calls && (killed.exited || killed.signal != SIGABRT))
             problems.push_back("the child was not killed at its system call");
         if (n > calls && !killed.exited) problems.push_back("a kill past the last call fired");
-        if (!killed.exited) ++kills;
+        if (n <= calls && !killed.exited && killed.signal == SIGABRT) ++kills;
         const conservation_result k1 = check_conservation(w.sb, w.before, after_kill, w.moves, false, s.second_file_system != nullptr);
         for (const std::string& p : k1.problems) problems.push_back("after the kill: " + p);
         orphans += static_cast<long>(k1.info_without_item.size());
@@ -249,6 +253,10 @@ TEST_P(KillSweep, AtEverySystemCallOfTheOperation) {
         }
         tear_down(w);
     }
+    // A kill that never fired is not a kill: every call of the operation must have ended it.
+    EXPECT_GT(calls, 0) << s.name << ": the clean operation made no system call to kill it at";
+    EXPECT_EQ(kills, calls) << s.name << ": the operation was killed at " << kills << " of its " << calls
+                            << " system calls";
     std::printf("%s: %ld system calls, %ld kills; info files whose item never arrived: %ld (%ld still "
                 "there after running it again); half-made copies left: %ld; files whole at both ends: %ld\n",
                 s.name, calls, kills, orphans, orphans_left, partial, duplicates);

@@ -28,6 +28,10 @@ struct run_choice {
     // A plan folder on a second file system (a tmpfs; root only, in a private mount namespace):
     // 0 none, 1 the merge target "Tivalde/Sound Banks", 2 "Kelvor/Tivalde", 3 "Tivalde Beta/Summit".
     int second_file_system = 0;
+    // Hostile environments too (see sandbox_options), and the sandbox on a file system of its own
+    // where mounts can be made, so that nothing can reach a trash of the machine's own disks.
+    bool hostile = false;
+    bool own_file_system = false;
 };
 
 // Makes this process's mounts private, so that the runs may mount second file systems that no
@@ -40,6 +44,10 @@ struct prepared {
     world before;
     run_setup setup;
     std::string refusal;  // why the run must not happen (the layer would not stay in the sandbox)
+    // How the layer resolved the folders, where it differs from what it should give; reported
+    // with the run's problems.
+    std::vector<std::string> folder_problems;
+    bool every_clash_yes = false;  // the layer's clash questions are all answered Yes
 };
 
 // Builds the sandbox and the profile for the choice; the same choice builds the same world.
@@ -50,6 +58,7 @@ struct judged {
     run_record run;
     conservation_result kept;
     std::vector<std::string> problems;
+    int databases_read = 0;  // real databases read back after the run
 };
 
 // Runs the program on the prepared world with `setup` and judges what it left, against

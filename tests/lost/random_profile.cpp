@@ -88,8 +88,25 @@ struct builder {
         }
     }
 
+    // A long name that is not UTF-8 (bytes 0x80 to 0xFF alone, mixed with ASCII), of 246 bytes
+    // or more: a trash entry for it must be shortened at a byte boundary of the raw name.
+    // Three kinds: ASCII mixed with high bytes, Latin-1 letters alone (each a broken UTF-8
+    // lead byte), and continuation bytes alone.
+    std::string raw_long_name() {
+        const int size = 246 + below(10);
+        const int kind = below(3);
+        std::string s;
+        for (int i = 0; static_cast<int>(s.size()) < size; ++i) {
+            if (kind == 0) s.push_back(i % 3 == 0 ? static_cast<char>('a' + below(26)) : static_cast<char>(0x80 + below(0x80)));
+            else if (kind == 1) s.push_back(static_cast<char>(0xC0 + below(0x40)));
+            else s.push_back(static_cast<char>(0x80 + below(0x40)));
+        }
+        return s;
+    }
+
     std::string random_name() {
         if (chance(0.05)) return long_name();
+        if (chance(0.02)) return raw_long_name();
         std::string name = plain_names[below(static_cast<int>(std::size(plain_names)))];
         if (name.find('\\') != std::string::npos && !chance(0.2)) name = "plain.wav";
         if (chance(0.7)) {
@@ -135,7 +152,7 @@ struct builder {
 
     bool link_allowed(const std::string& path) {
         for (const plan_path& p : plan_paths())
-            if (absolute(p, sb.bases()) == path) return may_be_link(p);
+            if (absolute(p, sb.built_bases()) == path) return may_be_link(p);
         return true;
     }
 
@@ -202,10 +219,13 @@ struct builder {
     }
 
     void plan_slot(const plan_path& p) {
-        const std::string path = absolute(p, sb.bases());
+        const std::string path = absolute(p, sb.built_bases());
         const std::string parent = parent_of(path);
         if (exists(parent) && !is_folder(parent)) return;  // a file or link stands in the way
         if (exists(path)) return;
+        // A real database's companions are its own.
+        for (const database_made& db : counts.databases)
+            if (path.size() > db.path.size() && path.compare(0, db.path.size(), db.path) == 0) return;
         const std::string rel = p.relative;
         const bool database_member = rel.find("/Database/") != std::string::npos;
         const bool installed_beta = rel.find("Tivalde.exe") != std::string::npos;
@@ -228,6 +248,9 @@ struct builder {
             make_link(path);
             return;
         }
+        if (database_slot(rel) && chance(0.6) && real_database(path)) return;
+        if (rel.size() > 17 && rel.compare(rel.size() - 17, 17, "/Preferences.json") == 0 && chance(0.3))
+            real_database(parent + "/Preferences.db");  // beside the plan's file, not a plan path
         if (!p.folder) {
             write_file(path);
             return;
@@ -237,11 +260,13 @@ struct builder {
         if (sound_banks && rel != "Tivalde/Sound Banks") {
             fill(path, 1);
             for (int i = 0; i < (rich ? 4 : 2); ++i) write_file(path + "/" + random_name());
+            if (chance(0.3)) write_file(path + "/" + raw_long_name());
             for (const std::string& name : names_in(path)) source_bank_names.insert(name);
         } else if (rel == "Tivalde/Sound Banks") {
             // Name clashes: files of the same names as in the old folders.
+            // Names that are not UTF-8 and long always clash: a Yes must trash the old file.
             for (const std::string& name : source_bank_names)
-                if (chance(0.25)) write_file(path + "/" + name);
+                if (chance(0.25) || (name.size() >= 246 && chance(0.8))) write_file(path + "/" + name);
             if (chance(0.5)) fill(path, 1);
         } else if (chance(rich ? 0.6 : 0.3)) {
             fill(path, 1);
@@ -250,6 +275,26 @@ struct builder {
     }
 
     static std::vector<std::string> names_in(const std::string& folder);
+
+    // The database files of the old betas, and the first beta's user database.
+    static bool database_slot(const std::string& rel) {
+        const bool db = rel.size() > 3 && rel.compare(rel.size() - 3, 3, ".db") == 0;
+        return db && (rel.find("/Database/") != std::string::npos || rel == "Tivalde Beta/Summit/0.9/user-1.db");
+    }
+
+    // A real SQLite database with committed rows in its write-ahead log or a hot rollback journal.
+    bool real_database(const std::string& path) {
+        if (through_link(path, sb.root)) return false;
+        make_parents(path);
+        database_made db;
+        db.path = path;
+        db.state = chance(0.5) ? database_state::wal : database_state::hot_journal;
+        db.rows = db.state == database_state::wal ? 100 : 50;
+        if (!make_database(db, static_cast<int>(counts.databases.size()))) return false;
+        counts.databases.push_back(db);
+        counts.files += 2;
+        return true;
+    }
 
     void extras() {
         // Outside the plan: these must never change.
@@ -265,6 +310,14 @@ struct builder {
             fill(sb.local_app_data + "/Kelvor/Other App", 1);
         }
         fill(sb.roaming, 1);
+        // Where a layer that misreads the Documents folder's name would work instead.
+        if (!sb.look_alike_documents.empty()) {
+            const std::string& d = sb.look_alike_documents;
+            write_file(d + "/Tivalde/Lark Beta/Database/history-1.db-wal");
+            write_file(d + "/Tivalde/Lark/Sound Banks/Kick.wav");
+            write_file(d + "/Tivalde Alpha/old.txt");
+            write_file(d + "/Tivalde Beta/Summit/Cache/cache.bin");
+        }
         // Look-alikes of the plan's relative paths in the current folder.
         make_folder(sb.cwd + "/Tivalde/Lark Beta/Database");
         write_file(sb.cwd + "/Tivalde/Lark Beta/Database/history-1.db-wal");

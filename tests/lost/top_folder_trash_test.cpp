@@ -30,7 +30,9 @@ struct trash_world {
 trash_world make_world() {
     trash_world w;
     std::mt19937_64 rng(5);
-    w.sb = make_sandbox(rng);
+    sandbox_options options;
+    options.own_file_system = true;  // the test runs only where mounts can be made
+    w.sb = make_sandbox(rng, options);
     w.mount = w.sb.local_app_data + "/Kelvor/Tivalde";
     if (!mount_second_file_system(w.sb, w.mount, ::geteuid())) return w;
     w.item = w.mount + "/Summit Beta/0.9";

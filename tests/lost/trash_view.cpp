@@ -1,5 +1,7 @@
 #include "tests/lost/trash_view.h"
 
+#include "tests/lost/text_forms.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -57,7 +59,8 @@ void parse_info(trash_entry& e) {
     std::string decoded;
     if (path_seen && percent_decode(e.raw_path, decoded)) {
         if (!e.topdir.empty() && !decoded.empty() && decoded[0] != '/') decoded = e.topdir + "/" + decoded;
-        e.original = decoded;
+        // An info file may name the item by a path with "//" or ".." in it, which is still its place.
+        e.original = resolved_form(decoded);
     }
 }
 
