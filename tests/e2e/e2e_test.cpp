@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,49 +34,24 @@ namespace {
 const char* const program = std::getenv("TIVALDE_PROGRAM") ? std::getenv("TIVALDE_PROGRAM") : TIVALDE_PROGRAM;
 const char* const scratch_prefix = "tivalde-e2e-";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// Everything below `top` except the trash, relative and sorted, folders with a trailing "/".
-std::vector<std::string> tree(const fs::path& top) {
-    std::vector<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = it->path().lexically_relative(top).string();
-        if (rel == ".local/share/Trash") {
-            it.disable_recursion_pending();
-            continue;
-        }
-        out.push_back(it->is_directory() ? rel + "/" : rel);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+// Everything below `top` except the trash.
+std::vector<std::string> tree(const fs::path& top) { return listing(top, fs::path(".local/share/Trash")); }
 
 struct home_folder {
     fs::path root, home;
     home_folder() {
-        std::string pattern = (fs::temp_directory_path() / (std::string(scratch_prefix) + "XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
-        root = pattern;
+        root = make_temp_folder(fs::temp_directory_path(), scratch_prefix);
+        if (root.empty()) {
+            // Going on would run the program with a home in the working folder.
+            std::fprintf(stderr, "no temporary folder could be made\n");
+            std::abort();
+        }
         home = root / "home";
         fs::create_directories(home);
     }
     ~home_folder() {
-        const fs::path rel = root.lexically_relative(fs::temp_directory_path());
-        if (rel.string().rfind(scratch_prefix, 0) == 0 && std::distance(rel.begin(), rel.end()) == 1) {
-            fs::remove_all(root);
-        } else {
-            ADD_FAILURE() << "refusing to remove " << root;
-        }
+        if (!remove_temp_folder(root, fs::temp_directory_path(), scratch_prefix))
+            ADD_FAILURE() << "could not remove " << root;
     }
     fs::path docs() const { return home / "Documents"; }
     fs::path local() const { return home / ".local" / "share"; }

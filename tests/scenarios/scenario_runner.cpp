@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "app/session.h"
 #include "tests/scenarios/scenario_table.h"
 #include "tests/scenarios/scenario_trash.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -38,38 +40,24 @@ std::string narrowed(const std::u16string& s) {
     return out;
 }
 
-fs::path make_scratch() {
-    std::random_device rd;
-    for (;;) {
-        std::ostringstream name;
-        name << scratch_prefix << std::hex << rd() << rd();
-        const fs::path p = fs::temp_directory_path() / name.str();
-        if (fs::create_directory(p)) return p;
-    }
-}
-
-void remove_scratch(const fs::path& p) {
-    const fs::path rel = p.lexically_relative(fs::temp_directory_path());
-    const std::string first = rel.empty() ? std::string() : rel.begin()->string();
-    if (first.rfind(scratch_prefix, 0) != 0 || std::distance(rel.begin(), rel.end()) != 1) {
-        ADD_FAILURE() << "refusing to remove " << p;
-        return;
-    }
-    std::error_code ec;
-    fs::remove_all(p, ec);
-    if (ec) ADD_FAILURE() << "could not remove " << p << ": " << ec.message();
-}
-
 // A case's scratch folder and the working folder the case may change: however the case ends,
 // even on a failed assertion, the working folder is restored and the scratch folder removed.
 // Under Wine every case runs in the same process, so nothing may carry over to the next one.
 class scratch_folder {
 public:
-    scratch_folder() : path(make_scratch()), previous_folder(fs::current_path()) {}
+    scratch_folder()
+        : path(make_temp_folder(fs::temp_directory_path(), scratch_prefix)), previous_folder(fs::current_path()) {
+        if (path.empty()) {
+            // Going on would build the case's tree in the working folder.
+            std::fprintf(stderr, "no temporary folder could be made\n");
+            std::abort();
+        }
+    }
     ~scratch_folder() {
         std::error_code ec;
         fs::current_path(previous_folder, ec);
-        remove_scratch(path);
+        if (!remove_temp_folder(path, fs::temp_directory_path(), scratch_prefix))
+            ADD_FAILURE() << "could not remove " << path;
     }
     scratch_folder(const scratch_folder&) = delete;
     scratch_folder& operator=(const scratch_folder&) = delete;
@@ -205,9 +193,9 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
             const std::u16string want_text = expect.boxes[i] == scenario::box_kind::summary
                                                  ? scenario::summary_text(expect.summary)
                                                  : std::u16string(want.text);
-            EXPECT_EQ(rec::utf8(boxes[i].text), rec::utf8(want_text)) << "box " << i;
+            EXPECT_EQ(utf8(boxes[i].text), utf8(want_text)) << "box " << i;
             EXPECT_EQ(boxes[i].type, want.type) << "box " << i;
-            EXPECT_EQ(rec::utf8(boxes[i].caption), "Tivalde Cleanup Tool 0.9.4");
+            EXPECT_EQ(utf8(boxes[i].caption), "Tivalde Cleanup Tool 0.9.4");
         }
         // The flags every shell call carries, the nuke warning included.
         for (const rec::shell_call& s : shells) {

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
-// Every path below `top`, relative, sorted, folders with a trailing "/", links as "name -> target".
-std::vector<std::string> listing(const std::filesystem::path& top);
+// Every path below `top`, relative, sorted, folders with a trailing "/", links as "name -> target";
+// `left_out` (relative to `top`), when given, is listed with nothing below it or itself.
+std::vector<std::string> listing(const std::filesystem::path& top,
+                                 const std::filesystem::path& left_out = {});
 
 // The info files of a trash folder: name in files/ -> content, sorted by name.
 std::vector<std::pair<std::string, std::string>> info_files(const std::filesystem::path& trash);

@@ -1,17 +1,21 @@
-#include "tests/posix/tree_listing.h"
+#include "tests/support/tree_listing.h"
 
 #include <algorithm>
 
-#include "tests/posix/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> listing(const fs::path& top) {
+std::vector<std::string> listing(const fs::path& top, const fs::path& left_out) {
     std::vector<std::string> out;
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(top))) return out;
     for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::string rel = it->path().lexically_relative(top).string();
+        if (!left_out.empty() && rel == left_out.string()) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (it->is_symlink()) {
             rel += " -> " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
