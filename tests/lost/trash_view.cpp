@@ -1,5 +1,6 @@
 #include "tests/lost/trash_view.h"
 
+#include "tests/lost/folder_names.h"
 #include "tests/lost/text_forms.h"
 #include "tests/support/percent_decoding.h"
 
@@ -16,18 +17,6 @@ namespace lost {
 namespace {
 
 constexpr char info_suffix[] = ".trashinfo";
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string name = d->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
 
 bool ends_with(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
