@@ -80,6 +80,16 @@ struct home_folder {
     }
 };
 
+// In a child: becomes the program, with `env` as its whole environment (127 when it cannot).
+[[noreturn]] void exec_program(std::vector<std::string>& env) {
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    execve(program, argv, envp.data());
+    _exit(127);
+}
+
 // One dialog of a run as a user meets it: the text to wait for, then the line to type (none:
 // only wait, for a dialog shown in more than one piece).
 struct dialog_step {
@@ -108,12 +118,7 @@ struct terminal_run {
             // As a login shell starts a program, whatever the test runner ignores.
             signal(SIGPIPE, SIG_DFL);
             if (in_child) in_child();
-            std::vector<char*> envp;
-            for (std::string& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(program), nullptr};
-            execve(program, argv, envp.data());
-            _exit(127);
+            exec_program(env);
         }
     }
 
@@ -376,12 +381,7 @@ TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        execve(program, argv, envp.data());
-        _exit(127);
+        exec_program(env);
     }
     int status = 0;
     waitpid(pid, &status, 0);
