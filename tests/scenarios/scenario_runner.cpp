@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/session.h"
 #include "tests/scenarios/scenario_table.h"
 #include "tests/scenarios/scenario_trash.h"
+#include "tests/support/path_text.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +24,6 @@ using scenario::scenario_case;
 
 const char* const scratch_prefix = "tivalde-scenario-";
 constexpr int disk_full = 112;  // ERROR_DISK_FULL
-
-fs::path from_utf8(std::string_view s) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
-}
-
-std::string to_utf8(const fs::path& p) {
-    const std::u8string s = p.generic_u8string();
-    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
-}
 
 // The bytes a diagnostic line shows for a wide string: one per code unit, "?" past 0xFF.
 std::string narrowed(const std::u16string& s) {
@@ -70,28 +62,25 @@ private:
 
 void build_tree(const fs::path& user, const scenario::tree& entries) {
     for (const std::string_view e : entries) {
-        const fs::path p = user / from_utf8(e);
+        const fs::path p = user / path_of_utf8(e);
         if (e.back() == '/') {
             fs::create_directories(p);
         } else {
-            fs::create_directories(p.parent_path());
-            std::ofstream(p, std::ios::binary) << e;
+            write_file(p, std::string(e));  // a file holds its own name
         }
     }
 }
 
+// The tree below `user` as a case writes it: a file whose bytes are not its own name shows them.
 std::vector<std::string> tree_now(const fs::path& user) {
     std::vector<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(user); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = to_utf8(it->path().lexically_relative(user));
-        if (it->is_directory()) {
-            out.push_back(rel + "/");
+    for (const std::string& rel : listing(user)) {
+        if (rel.back() == '/') {
+            out.push_back(rel);
             continue;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        out.push_back(bytes.str() == rel ? rel : rel + " < " + bytes.str());
+        const std::string bytes = read_file(user / path_of_utf8(rel));
+        out.push_back(bytes == rel ? rel : rel + " < " + bytes);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -143,11 +132,11 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
     if (c.differs_under_wine && running_under_wine()) GTEST_SKIP() << c.differs_under_wine;
     const scratch_folder case_folder;
     const fs::path& scratch = case_folder.path;
-    const fs::path user = scratch / from_utf8(c.user_folder);
+    const fs::path user = scratch / path_of_utf8(c.user_folder);
     for (const char* f : {"Documents", "LocalAppData", "ProgramFilesX86"}) fs::create_directories(user / f);
     build_tree(user, c.initial);
     isolate_trash(scratch);
-    if (!c.current_folder.empty()) fs::current_path(user / from_utf8(c.current_folder));
+    if (!c.current_folder.empty()) fs::current_path(user / path_of_utf8(c.current_folder));
 
     for (std::size_t run = 0; run < c.runs.size(); ++run) {
         const scenario::run_expect& expect = c.runs[run];

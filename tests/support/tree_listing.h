@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-// Every path below `top`, relative, sorted, folders with a trailing "/", links as "name -> target";
+// Every path below `top`, relative, in UTF-8 with "/" separators, sorted, folders with a trailing "/", links as "name -> target";
 // `left_out` (relative to `top`), when given, is listed with nothing below it or itself.
 std::vector<std::string> listing(const std::filesystem::path& top,
                                  const std::filesystem::path& left_out = {});
