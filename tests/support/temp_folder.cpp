@@ -7,23 +7,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t suffix_length = 12;
-constexpr char hex_digits[] = "0123456789abcdef";
+// Six characters, as mkdtemp makes them: a sandbox's paths keep their lengths, which decide
+// where a path passes the 260 code units of a Windows path.
+constexpr std::size_t suffix_length = 6;
+constexpr char suffix_characters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 bool named_by_us(const std::string& name, std::string_view prefix) {
     if (name.size() != prefix.size() + suffix_length || name.compare(0, prefix.size(), prefix) != 0)
         return false;
-    return name.find_first_not_of(hex_digits, prefix.size()) == std::string::npos;
+    return name.find_first_not_of(suffix_characters, prefix.size()) == std::string::npos;
 }
 
 }  // namespace
 
 fs::path make_temp_folder(const fs::path& parent, std::string_view prefix) {
     std::random_device rd;
-    std::uniform_int_distribution<int> digit(0, 15);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof suffix_characters - 2);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name(prefix);
-        for (std::size_t i = 0; i < suffix_length; ++i) name.push_back(hex_digits[digit(rd)]);
+        for (std::size_t i = 0; i < suffix_length; ++i) name.push_back(suffix_characters[pick(rd)]);
         const fs::path folder = parent / name;
         std::error_code ec;
         if (!fs::create_directory(folder, ec)) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-// A fresh folder `parent`/`prefix` + twelve hex digits, which only its owner may enter; empty
+// A fresh folder `parent`/`prefix` + six letters and digits, which only its owner may enter; empty
 // when none could be made.
 std::filesystem::path make_temp_folder(const std::filesystem::path& parent, std::string_view prefix);
 
