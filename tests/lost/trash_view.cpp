@@ -3,12 +3,12 @@
 #include "tests/lost/folder_names.h"
 #include "tests/lost/text_forms.h"
 #include "tests/support/percent_decoding.h"
+#include "tests/support/test_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -77,10 +77,7 @@ std::map<std::string, trash_entry> read_trash(const std::string& trash_folder, c
         if (!ends_with(file, info_suffix)) continue;
         trash_entry& e = at(file.substr(0, file.size() - (sizeof info_suffix - 1)));
         e.has_info = true;
-        std::ifstream in(trash_folder + "/info/" + file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        e.info_text = bytes.str();
+        e.info_text = read_file(trash_folder + "/info/" + file);
         parse_info(e);
     }
     return entries;
