@@ -1,8 +1,8 @@
 // Every run of this suite stays inside its sandboxes. A trash folder at the top of one of the
-// machine's own file systems ("/.Trash-0", "/tmp/.Trash-0" where /tmp is a mount of its own)
-// is where an item would land if the layer lost track of the home trash; file managers do not
-// show it, so such an item is as good as lost. The whole test program fails when one appears,
-// or gains an entry, while it runs.
+// machine's own file systems ("/.Trash-0", or ".Trash-0" in the temporary folder where that is
+// a mount of its own) is where an item would land if the layer lost track of the home trash;
+// file managers do not show it, so such an item is as good as lost. The whole test program
+// fails when one appears, or gains an entry, while it runs.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
