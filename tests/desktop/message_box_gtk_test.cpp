@@ -12,8 +12,8 @@
 #include "platform/posix/dialog_face.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
-#include "tests/posix/test_files.h"
-#include "tests/posix/tree_listing.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace {
 

@@ -15,24 +15,15 @@
 #include "platform/posix/dialog_face.h"
 #include "platform/posix/gtk_library.h"
 #include "platform/posix/syscalls.h"
+#include "tests/posix/advancing_clock.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
-#include "tests/posix/test_files.h"
-#include "tests/posix/tree_listing.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace {
 
 using posix::sys;
-
-// The clock the move reads, moved on 40 ms at each reading: the move lasts "long" however fast
-// the machine is, and the window is redrawn every few dozen files.
-long fake_ms = 0;
-int advancing_clock(clockid_t, struct timespec* tp) {
-    fake_ms += 40;
-    tp->tv_sec = fake_ms / 1000;
-    tp->tv_nsec = (fake_ms % 1000) * 1000000;
-    return 0;
-}
 
 // Runs a helper script while GTK keeps answering it: the program has no main loop, and the
 // helper's questions and clicks are served only while GTK runs. What the helper printed.
@@ -94,8 +85,7 @@ TEST(progress_window, shows_a_long_move_and_goes_with_it) {
     const int files = 1500;
     for (int i = 0; i < files; ++i) write_file(src / ("s" + std::to_string(i) + ".wav"), "x");
 
-    fake_ms = 0;
-    posix::syscalls().clock_gettime = advancing_clock;
+    use_advancing_clock();
     posix::set_syscall_gate(look_at_the_window);
     const shell_result r = shell_move(wide_path(src) + u"\\*.*", wide_path(dst));
     posix::reset_syscall_faults();

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,49 +34,24 @@ namespace {
 const char* const program = std::getenv("TIVALDE_PROGRAM") ? std::getenv("TIVALDE_PROGRAM") : TIVALDE_PROGRAM;
 const char* const scratch_prefix = "tivalde-e2e-";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// Everything below `top` except the trash, relative and sorted, folders with a trailing "/".
-std::vector<std::string> tree(const fs::path& top) {
-    std::vector<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = it->path().lexically_relative(top).string();
-        if (rel == ".local/share/Trash") {
-            it.disable_recursion_pending();
-            continue;
-        }
-        out.push_back(it->is_directory() ? rel + "/" : rel);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+// Everything below `top` except the trash.
+std::vector<std::string> tree(const fs::path& top) { return listing(top, fs::path(".local/share/Trash")); }
 
 struct home_folder {
     fs::path root, home;
     home_folder() {
-        std::string pattern = (fs::temp_directory_path() / (std::string(scratch_prefix) + "XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
-        root = pattern;
+        root = make_temp_folder(fs::temp_directory_path(), scratch_prefix);
+        if (root.empty()) {
+            // Going on would run the program with a home in the working folder.
+            std::fprintf(stderr, "no temporary folder could be made\n");
+            std::abort();
+        }
         home = root / "home";
         fs::create_directories(home);
     }
     ~home_folder() {
-        const fs::path rel = root.lexically_relative(fs::temp_directory_path());
-        if (rel.string().rfind(scratch_prefix, 0) == 0 && std::distance(rel.begin(), rel.end()) == 1) {
-            fs::remove_all(root);
-        } else {
-            ADD_FAILURE() << "refusing to remove " << root;
-        }
+        if (!remove_temp_folder(root, fs::temp_directory_path(), scratch_prefix))
+            ADD_FAILURE() << "could not remove " << root;
     }
     fs::path docs() const { return home / "Documents"; }
     fs::path local() const { return home / ".local" / "share"; }
@@ -101,6 +80,23 @@ struct home_folder {
     }
 };
 
+// In a child: becomes the program, with `env` as its whole environment (127 when it cannot).
+[[noreturn]] void exec_program(std::vector<std::string>& env) {
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    execve(program, argv, envp.data());
+    _exit(127);
+}
+
+// One dialog of a run as a user meets it: the text to wait for, then the line to type (none:
+// only wait, for a dialog shown in more than one piece).
+struct dialog_step {
+    std::string shown;
+    const char* typed = nullptr;
+};
+
 // Runs the program on a pseudo-terminal, its diagnostic streams going to files.
 struct terminal_run {
     pid_t pid = -1;
@@ -122,12 +118,7 @@ struct terminal_run {
             // As a login shell starts a program, whatever the test runner ignores.
             signal(SIGPIPE, SIG_DFL);
             if (in_child) in_child();
-            std::vector<char*> envp;
-            for (std::string& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(program), nullptr};
-            execve(program, argv, envp.data());
-            _exit(127);
+            exec_program(env);
         }
     }
 
@@ -153,6 +144,17 @@ struct terminal_run {
         return false;
     }
 
+    // Waits for each step's text in turn and types its answer; fails, showing the screen, at the
+    // first text that never comes.
+    ::testing::AssertionResult answer(const std::vector<dialog_step>& steps) {
+        for (const dialog_step& step : steps) {
+            if (!wait_for(step.shown))
+                return ::testing::AssertionFailure() << "never shown: " << step.shown << "\nscreen:\n" << screen;
+            if (step.typed) type(step.typed);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     void type(const std::string& line) {
         const std::string bytes = line + "\n";
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -172,21 +174,6 @@ const char welcome_prompt[] =
     "This tool will never delete samples created by Tivalde, in case you're still using them in "
     "projects.\r\n[O]K / [C]ancel: ";
 const char question_prompt[] = "[Y]es / [N]o / [C]ancel: ";
-
-TEST(e2e, cancel_at_the_welcome_box_touches_nothing) {
-    home_folder h;
-    h.old_profile();
-    const std::vector<std::string> before = tree(h.home);
-    terminal_run run(h);
-    ASSERT_TRUE(run.wait_for("== Tivalde Cleanup Tool 0.9.4 ==\r\n(i) Welcome to the Tivalde Cleanup Tool.\r\n"));
-    ASSERT_TRUE(run.wait_for(welcome_prompt));
-    run.type("c");
-    EXPECT_EQ(run.exit_code(), 1);
-    EXPECT_EQ(tree(h.home), before);
-    EXPECT_FALSE(fs::exists(h.trash()));
-    EXPECT_EQ(read_file(run.out_file), "");
-    EXPECT_EQ(read_file(run.err_file), "");
-}
 
 // What a full cleanup meets besides the profile. A failed write of its diagnostic lines (a
 // reader gone, a full disk) or a settings file that is not a file must not change what it does.
@@ -230,26 +217,22 @@ TEST(e2e, a_full_cleanup) {
         h.old_profile();
         if (c.prepare) c.prepare(h);
         terminal_run run(h, c.redirect_stdout);
-        ASSERT_TRUE(run.wait_for(welcome_prompt));
-        run.type("");
-        ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Lark (not Summit)"));
-        ASSERT_TRUE(run.wait_for(question_prompt));
-        run.type("n");
-        ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Summit 0.9.3"));
-        ASSERT_TRUE(run.wait_for(question_prompt));
-        run.type("N");
-        ASSERT_TRUE(run.wait_for("(x) Content in one or more old Sound Banks folders was detected."));
-        ASSERT_TRUE(run.wait_for(question_prompt));
-        run.type("yes");
-        ASSERT_TRUE(run.wait_for(
-            "(i) Cleanup summary:\r\n\r\n- Empty Tivalde documents folders removed\r\n- Empty folders removed\r\n"
-            "- First Summit Beta 0.9.4 data removed\r\n- First Summit Beta 0.9.4 settings moved\r\n"
-            "- First Summit Beta 0.9.4 user database moved\r\n"
-            "- Old Tivalde Beta crash dumps removed\r\n- Old Tivalde Lark application data removed\r\n"
-            "- Old Tivalde Lark database removed\r\n- Old Tivalde Summit Beta application data removed\r\n"
-            "- Old Tivalde Summit Beta database removed\r\n- Tivalde Lark Sound Banks moved\r\n\r\nHave a nice yay!\r\n[O]K: "))
-            << run.screen;
-        run.type("");
+        ASSERT_TRUE(run.answer({
+            {welcome_prompt, ""},
+            {"(x) Will you still be using Tivalde Lark (not Summit)"},
+            {question_prompt, "n"},
+            {"(x) Will you still be using Tivalde Summit 0.9.3"},
+            {question_prompt, "N"},
+            {"(x) Content in one or more old Sound Banks folders was detected."},
+            {question_prompt, "yes"},
+            {"(i) Cleanup summary:\r\n\r\n- Empty Tivalde documents folders removed\r\n- Empty folders removed\r\n"
+             "- First Summit Beta 0.9.4 data removed\r\n- First Summit Beta 0.9.4 settings moved\r\n"
+             "- First Summit Beta 0.9.4 user database moved\r\n"
+             "- Old Tivalde Beta crash dumps removed\r\n- Old Tivalde Lark application data removed\r\n"
+             "- Old Tivalde Lark database removed\r\n- Old Tivalde Summit Beta application data removed\r\n"
+             "- Old Tivalde Summit Beta database removed\r\n- Tivalde Lark Sound Banks moved\r\n\r\nHave a nice yay!\r\n[O]K: ",
+             ""},
+        }));
         EXPECT_EQ(run.exit_code(), 0);
 
         if (!c.redirect_stdout) {
@@ -285,59 +268,72 @@ TEST(e2e, a_full_cleanup) {
     }
 }
 
+// Runs that must leave the home as it was: nothing moved, no trash made.
+struct unchanged_home_case {
+    const char* label;
+    void (*prepare)(const home_folder& h);
+    std::vector<dialog_step> dialogs;
+    int exit_code;
+    std::string err;  // the standard error's bytes; standard output stays empty
+};
+
+void old_profile(const home_folder& h) { h.old_profile(); }
+
 // A Documents folder whose name holds a backslash cannot be addressed (the program reads the
 // backslash as a separator, and "Docs\Work" would be the folder Work in Docs): its lookup
 // fails, the run says so on standard error and leaves that folder alone.
-TEST(e2e, a_documents_folder_holding_a_backslash_is_left_alone) {
-    home_folder h;
+void documents_named_with_a_backslash(const home_folder& h) {
     write_file(h.home / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\\\\Work\"\n");
     write_file(h.home / "Docs" / "Work" / "Tivalde" / "Lark Beta" / "Database" / "history-1.db", "someone's db");
     fs::create_directories(h.home / "Docs\\Work");
-    const std::vector<std::string> before = tree(h.home);
-    terminal_run run(h);
-    ASSERT_TRUE(run.wait_for(welcome_prompt));
-    run.type("");
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("n");
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("n");
-    ASSERT_TRUE(run.wait_for("(i) Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!\r\n[O]K: "))
-        << run.screen;
-    run.type("");
-    EXPECT_EQ(run.exit_code(), 0);
-    EXPECT_EQ(read_file(run.err_file), "Known path 'FOLDERID_Documents' could not be resolved, code -2147467259\n");
-    EXPECT_EQ(read_file(run.out_file), "");
-    EXPECT_EQ(tree(h.home), before);
-    EXPECT_FALSE(fs::exists(h.trash()));
+}
+
+TEST(e2e, runs_that_leave_the_home_as_it_was) {
+    const unchanged_home_case cases[] = {
+        {"cancel at the welcome box",
+         old_profile,
+         {{"== Tivalde Cleanup Tool 0.9.4 ==\r\n(i) Welcome to the Tivalde Cleanup Tool.\r\n"}, {welcome_prompt, "c"}},
+         1,
+         ""},
+        {"a Documents folder holding a backslash",
+         documents_named_with_a_backslash,
+         {{welcome_prompt, ""},
+          {question_prompt, "n"},
+          {question_prompt, "n"},
+          {"(i) Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!\r\n[O]K: ", ""}},
+         0,
+         "Known path 'FOLDERID_Documents' could not be resolved, code -2147467259\n"},
+    };
+    for (const unchanged_home_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        home_folder h;
+        c.prepare(h);
+        const std::vector<std::string> before = tree(h.home);
+        terminal_run run(h);
+        ASSERT_TRUE(run.answer(c.dialogs));
+        EXPECT_EQ(run.exit_code(), c.exit_code);
+        EXPECT_EQ(read_file(run.err_file), c.err);
+        EXPECT_EQ(read_file(run.out_file), "");
+        EXPECT_EQ(tree(h.home), before);
+        EXPECT_FALSE(fs::exists(h.trash()));
+    }
 }
 
 TEST(e2e, a_kept_edition_stays) {
     home_folder h;
     h.old_profile();
     terminal_run run(h);
-    ASSERT_TRUE(run.wait_for(welcome_prompt));
-    run.type("o");
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("y");
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("n");
-    ASSERT_TRUE(run.wait_for("(x) Content in one or more old Sound Banks folders"));
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("\x1b");  // Esc: Cancel
+    ASSERT_TRUE(run.answer({{welcome_prompt, "o"},
+                            {question_prompt, "y"},
+                            {question_prompt, "n"},
+                            {"(x) Content in one or more old Sound Banks folders"},
+                            {question_prompt, "\x1b"}}));  // Esc: Cancel
     EXPECT_EQ(run.exit_code(), 1);
     EXPECT_FALSE(fs::exists(h.trash()));
 
     terminal_run again(h);
-    ASSERT_TRUE(again.wait_for(welcome_prompt));
-    again.type("");
-    ASSERT_TRUE(again.wait_for(question_prompt));
-    again.type("y");
-    ASSERT_TRUE(again.wait_for(question_prompt));
-    again.type("n");
-    ASSERT_TRUE(again.wait_for(question_prompt));
-    again.type("n");
-    ASSERT_TRUE(again.wait_for("[O]K: "));
-    again.type("");
+    ASSERT_TRUE(again.answer(
+        {{welcome_prompt, ""}, {question_prompt, "y"}, {question_prompt, "n"}, {question_prompt, "n"}, {"[O]K: ", ""}}));
     EXPECT_EQ(again.exit_code(), 0);
     EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db"), "lark db");
     EXPECT_EQ(read_file(h.local() / "Kelvor" / "Tivalde" / "Lark" / "settings.json"), "lark app");
@@ -357,18 +353,14 @@ TEST(e2e, an_installed_beta_below_opt_is_only_warned_about) {
         fs::create_directories("/opt/Kelvor/Tivalde Lark Beta");
         std::ofstream("/opt/Kelvor/Tivalde Lark Beta/Tivalde.exe") << "MZ";
     });
-    ASSERT_TRUE(run.wait_for(welcome_prompt)) << run.screen;
-    run.type("");
-    ASSERT_TRUE(run.wait_for("(!) An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, "
-                             "which we'll ignore now.\r\nYou can re-run this tool after you uninstalled it.\r\n[O]K: "));
-    run.type("");
-    ASSERT_TRUE(run.wait_for("(x) Will you still be using Tivalde Summit"));
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("n");
-    ASSERT_TRUE(run.wait_for(question_prompt));
-    run.type("n");
-    ASSERT_TRUE(run.wait_for("Have a nice yay!\r\n[O]K: "));
-    run.type("");
+    ASSERT_TRUE(run.answer({{welcome_prompt, ""},
+                            {"(!) An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, "
+                             "which we'll ignore now.\r\nYou can re-run this tool after you uninstalled it.\r\n[O]K: ",
+                             ""},
+                            {"(x) Will you still be using Tivalde Summit"},
+                            {question_prompt, "n"},
+                            {question_prompt, "n"},
+                            {"Have a nice yay!\r\n[O]K: ", ""}}));
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.screen.find("Tivalde Lark (not Summit)"), std::string::npos);
     EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db"), "lark db");
@@ -389,12 +381,7 @@ TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(program), nullptr};
-        execve(program, argv, envp.data());
-        _exit(127);
+        exec_program(env);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -113,7 +113,7 @@ reference clean_reference(const run_choice& c) {
         ++ref.clashes;
     // The renames alone, for the sweep that fails only them.
     run_setup count = setup;
-    count.fault.only_renames = true;
+    count.fault.counts = counted_calls::renames;
     prepared again = prepare(c);
     ref.renames = run_program(again.sb, count).layer_calls;
     remove_sandbox(again.sb);
@@ -219,7 +219,11 @@ void expect_faults_hit(const char* sweep, const totals& t) {
                                 "the injection never fired";
 }
 
-void sweep_platform_calls(bool onwards) {
+// Which calls a sweep's fault hits: the N-th alone, or the N-th and every one after it.
+enum class fault_span { nth_alone, nth_onwards };
+
+void sweep_platform_calls(fault_span span) {
+    const bool onwards = span == fault_span::nth_onwards;
     totals t;
     for (const run_choice& c : profiles()) {
         const reference ref = clean_reference(c);
@@ -240,7 +244,10 @@ void sweep_platform_calls(bool onwards) {
     expect_faults_hit(sweep, t);
 }
 
-void sweep_system_calls(bool onwards, bool only_renames) {
+// `counts` is every_call or renames: a rename fails with EXDEV, as one across file systems does.
+void sweep_system_calls(fault_span span, counted_calls counts) {
+    const bool onwards = span == fault_span::nth_onwards;
+    const bool only_renames = counts == counted_calls::renames;
     totals t;
     for (const run_choice& c : profiles()) {
         const reference ref = clean_reference(c);
@@ -252,7 +259,7 @@ void sweep_system_calls(bool onwards, bool only_renames) {
             injection f;
             f.fault.nth = n;
             f.fault.onwards = onwards;
-            f.fault.only_renames = only_renames;
+            f.fault.counts = counts;
             f.fault.error = only_renames ? EXDEV : sweep_errors[n % std::size(sweep_errors)];
             f.what = std::string(only_renames ? "rename " : "system call ") + std::to_string(n) +
                      (onwards ? " and every later one" : "") + " fails with " + std::strerror(f.fault.error);
@@ -268,12 +275,14 @@ void sweep_system_calls(bool onwards, bool only_renames) {
     expect_faults_hit(sweep, t);
 }
 
-TEST(FaultSweep, EachPlatformCallFailingAlone) { sweep_platform_calls(false); }
-TEST(FaultSweep, EveryPlatformCallFromTheNthOn) { sweep_platform_calls(true); }
-TEST(FaultSweep, EachSystemCallFailingAlone) { sweep_system_calls(false, false); }
-TEST(FaultSweep, EverySystemCallFromTheNthOn) { sweep_system_calls(true, false); }
-TEST(FaultSweep, EachRenameCrossingFileSystems) { sweep_system_calls(false, true); }
-TEST(FaultSweep, EveryRenameFromTheNthOnCrossingFileSystems) { sweep_system_calls(true, true); }
+TEST(FaultSweep, EachPlatformCallFailingAlone) { sweep_platform_calls(fault_span::nth_alone); }
+TEST(FaultSweep, EveryPlatformCallFromTheNthOn) { sweep_platform_calls(fault_span::nth_onwards); }
+TEST(FaultSweep, EachSystemCallFailingAlone) { sweep_system_calls(fault_span::nth_alone, counted_calls::every_call); }
+TEST(FaultSweep, EverySystemCallFromTheNthOn) { sweep_system_calls(fault_span::nth_onwards, counted_calls::every_call); }
+TEST(FaultSweep, EachRenameCrossingFileSystems) { sweep_system_calls(fault_span::nth_alone, counted_calls::renames); }
+TEST(FaultSweep, EveryRenameFromTheNthOnCrossingFileSystems) {
+    sweep_system_calls(fault_span::nth_onwards, counted_calls::renames);
+}
 
 // Clashes answered No or Cancel stop the merge there; a later run answered Yes finishes it.
 // The profiles are the first rich ones from the seed on whose merges meet a clash.

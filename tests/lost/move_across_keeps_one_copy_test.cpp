@@ -76,7 +76,7 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotBeRemovedKeepsTheFileInOnePlace) {
         setup.unprivileged = c.read_only_source_folder;
         setup.terminal_lines = "y\n";
         if (c.removal_fails) {
-            setup.fault.only_unlinks = true;
+            setup.fault.counts = counted_calls::unlinks;
             setup.fault.nth = 1;
             setup.fault.error = EROFS;
         }

@@ -27,15 +27,22 @@ constexpr int watchdog_seconds = 300;
 
 // --- the child's side ----------------------------------------------------------------------
 
+bool counted(counted_calls counts, posix::sys which) {
+    switch (counts) {
+    case counted_calls::every_call: return true;
+    case counted_calls::renames: return which == posix::sys::renameat2 || which == posix::sys::renameat;
+    case counted_calls::unlinks: return which == posix::sys::unlinkat;
+    case counted_calls::stats: return which == posix::sys::stat;
+    }
+    return true;
+}
+
 syscall_fault child_fault;
 long child_layer_calls = 0;
 
 int count_and_fault(posix::sys which, long) {
     if (which == posix::sys::clock_gettime) return 0;
-    const bool rename = which == posix::sys::renameat2 || which == posix::sys::renameat;
-    if (child_fault.only_renames && !rename) return 0;
-    if (child_fault.only_unlinks && which != posix::sys::unlinkat) return 0;
-    if (child_fault.only_stats && which != posix::sys::stat) return 0;
+    if (!counted(child_fault.counts, which)) return 0;
     const long nth = ++child_layer_calls;
     if (child_fault.nth == 0) return 0;
     if (nth == child_fault.nth || (child_fault.onwards && nth > child_fault.nth)) {

@@ -12,6 +12,14 @@
 
 namespace lost {
 
+// Which of the layer's system calls a fault counts and fails (the clock never counts).
+enum class counted_calls {
+    every_call,
+    renames,  // renameat2 and renameat
+    unlinks,  // unlinkat
+    stats,    // stat
+};
+
 // A system-call fault inside the layer, counted over all its calls of the run (every kind but
 // the clock). `error` 0 with `abort_process` kills the process at that call instead.
 struct syscall_fault {
@@ -19,9 +27,7 @@ struct syscall_fault {
     bool onwards = false; // every later call fails too
     int error = 0;
     bool abort_process = false;
-    bool only_renames = false;  // count and fail only renameat2/renameat calls
-    bool only_unlinks = false;  // count and fail only unlinkat calls
-    bool only_stats = false;    // count and fail only stat calls
+    counted_calls counts = counted_calls::every_call;
 };
 
 // One shell operation, run alone in place of the whole program (for the kill sweeps).

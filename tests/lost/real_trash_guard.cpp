@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/lost/folder_names.h"
+
 namespace lost {
 namespace {
 
@@ -44,18 +46,6 @@ std::vector<std::string> mount_points() {
     }
     std::fclose(f);
     return out;
-}
-
-std::set<std::string> names_in(const std::string& folder) {
-    std::set<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-    return names;
 }
 
 struct trash_state {

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace lost {
 namespace {
 
@@ -155,11 +157,11 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
     sandbox sb;
     const fs::path parent = options.own_file_system ? fs::path(the_disk().mount) : fs::temp_directory_path();
     if (parent.empty()) return sb;
-    std::string buffer = (parent / (std::string(sandbox_prefix) + "XXXXXX")).string();
-    if (!::mkdtemp(buffer.data())) return sb;
-    ::chmod(buffer.c_str(), 0755);
+    const fs::path made = make_temp_folder(parent, sandbox_prefix);
+    if (made.empty()) return sb;
+    ::chmod(made.c_str(), 0755);
 
-    sb.root = buffer;
+    sb.root = made.string();
     if (options.own_file_system) sb.disk = the_disk().mount;
     sb.home = sb.root + "/home";
     sb.outside = sb.root + "/outside";
@@ -334,23 +336,12 @@ bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned u
 
 void remove_sandbox(const sandbox& sb) {
     for (auto it = sb.mounts.rbegin(); it != sb.mounts.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
-    const fs::path root = sb.root;
-    const fs::path temp = fs::temp_directory_path();
     if (sb.root.empty()) return;
-    const bool ours = (root.parent_path() == temp || (!sb.disk.empty() && root.parent_path() == sb.disk)) &&
-                      root.filename().string().rfind(sandbox_prefix, 0) == 0 &&
-                      root.filename().string().size() == sizeof sandbox_prefix - 1 + 6;
-    if (!ours) {
-        std::fprintf(stderr, "refusing to delete '%s': not a sandbox of this test\n", sb.root.c_str());
-        return;
+    const fs::path parent = sb.disk.empty() ? fs::temp_directory_path() : fs::path(sb.disk);
+    if (!remove_temp_folder(sb.root, parent, sandbox_prefix)) {
+        std::fprintf(stderr, "could not delete '%s' (or refused: not a sandbox of this test)\n", sb.root.c_str());
     }
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root, ec);
     // What reached the disk's top-folder trash came from this sandbox: the next one starts clean.
     if (!sb.disk.empty())
         for (const auto& e : fs::directory_iterator(sb.disk, ec))

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/support/temp_folder.h"
+
 namespace lost {
 namespace {
 
+constexpr char scratch_prefix[] = "tivalde-lost-db-";
 constexpr const char* companions[] = {"-wal", "-shm", "-journal"};
 
 // Debian's sqlite3 module belongs to this interpreter, which need not be the first on PATH.
@@ -114,8 +117,8 @@ bool same_files(const std::string& at, const std::string& other) {
 std::string read_back(const database_made& db, const std::string& at) {
     const std::string program = sqlite_program();
     if (program.empty()) return "the sqlite3 program is missing (scripts/install-deps.sh installs it)";
-    std::string scratch = (std::filesystem::temp_directory_path() / "tivalde-lost-db-XXXXXX").string();
-    if (!::mkdtemp(scratch.data())) return "no scratch folder for reading " + at;
+    const std::string scratch = make_temp_folder(std::filesystem::temp_directory_path(), scratch_prefix).string();
+    if (scratch.empty()) return "no scratch folder for reading " + at;
     std::string problem;
     if (!copy_file(at, scratch + "/check.db")) problem = "cannot copy " + at;
     for (const char* suffix : {"-wal", "-journal"})
@@ -131,8 +134,7 @@ std::string read_back(const database_made& db, const std::string& at) {
                       ") reads back \"" + r.out.substr(0, r.out.find_last_not_of('\n') + 1) + "\", not the " +
                       std::to_string(db.rows) + " committed rows";
     }
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
+    remove_temp_folder(scratch, std::filesystem::temp_directory_path(), scratch_prefix);
     return problem;
 }
 
@@ -146,9 +148,8 @@ struct template_pool {
         const std::string key = kind + "-" + std::to_string(rows) + "-" + std::to_string(variant);
         if (const auto it = made.find(key); it != made.end()) return it->second;
         if (folder.empty()) {
-            std::string buffer = (std::filesystem::temp_directory_path() / "tivalde-lost-db-XXXXXX").string();
-            if (!::mkdtemp(buffer.data())) return "";
-            folder = buffer;
+            folder = make_temp_folder(std::filesystem::temp_directory_path(), scratch_prefix).string();
+            if (folder.empty()) return "";
         }
         const std::string path = folder + "/" + key + ".db";
         const tool_result r = run_tool({python, "-c", make_script, path, kind, std::to_string(rows)});
@@ -157,8 +158,7 @@ struct template_pool {
     }
 
     ~template_pool() {
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        if (!folder.empty()) remove_temp_folder(folder, std::filesystem::temp_directory_path(), scratch_prefix);
     }
 };
 

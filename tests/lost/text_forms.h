@@ -1,12 +1,11 @@
-// Conversions between the program's UTF-16 Windows-form paths and this machine's UTF-8 paths.
+// Windows-form paths as this machine names them, and its own paths resolved as the kernel does.
 #pragma once
 
 #include <string>
 
-namespace lost {
+#include "tests/support/utf_text.h"
 
-std::u16string utf16(const std::string& utf8);
-std::string utf8(const std::u16string& utf16);
+namespace lost {
 
 // The path a Windows-form path names here: both separators split components, and repeated or
 // trailing separators, "." and ".." are resolved (as the kernel does where no link is on the

@@ -48,7 +48,7 @@ run_record trash_it(const trash_world& w, long failing_stat) {
     const shell_job job{FO_DELETE, utf16(w.item), u"", 0x4054};
     run_setup setup;
     setup.operation = &job;
-    setup.fault.only_stats = true;
+    setup.fault.counts = counted_calls::stats;
     setup.fault.nth = failing_stat;
     setup.fault.error = EIO;
     return run_program(w.sb, setup);

@@ -1,12 +1,15 @@
 #include "tests/lost/trash_view.h"
 
+#include "tests/lost/folder_names.h"
 #include "tests/lost/text_forms.h"
+#include "tests/support/percent_decoding.h"
+#include "tests/support/test_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -15,28 +18,11 @@ namespace {
 
 constexpr char info_suffix[] = ".trashinfo";
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string name = d->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
-}
-
 bool ends_with(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+bool upper_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 bool unreserved(unsigned char c) {
     return std::isalnum(c) || c == '.' || c == '_' || c == '~' || c == '/' || c == '-';
@@ -56,8 +42,9 @@ void parse_info(trash_entry& e) {
             date_seen = true;
         }
     }
-    std::string decoded;
-    if (path_seen && percent_decode(e.raw_path, decoded)) {
+    std::optional<std::string> decoded_path = path_seen ? percent_decoded(e.raw_path) : std::nullopt;
+    if (decoded_path) {
+        std::string& decoded = *decoded_path;
         if (!e.topdir.empty() && !decoded.empty() && decoded[0] != '/') decoded = e.topdir + "/" + decoded;
         // An info file may name the item by a path with "//" or ".." in it, which is still its place.
         e.original = resolved_form(decoded);
@@ -76,22 +63,6 @@ bool date_form(const std::string& d) {
 
 }  // namespace
 
-bool percent_decode(const std::string& in, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out.push_back(in[i]);
-            continue;
-        }
-        if (i + 2 >= in.size()) return false;
-        const int hi = hex_value(in[i + 1]), lo = hex_value(in[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-    }
-    return true;
-}
-
 std::map<std::string, trash_entry> read_trash(const std::string& trash_folder, const std::string& topdir) {
     std::map<std::string, trash_entry> entries;
     auto at = [&](const std::string& name) -> trash_entry& {
@@ -106,10 +77,7 @@ std::map<std::string, trash_entry> read_trash(const std::string& trash_folder, c
         if (!ends_with(file, info_suffix)) continue;
         trash_entry& e = at(file.substr(0, file.size() - (sizeof info_suffix - 1)));
         e.has_info = true;
-        std::ifstream in(trash_folder + "/info/" + file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        e.info_text = bytes.str();
+        e.info_text = read_file(trash_folder + "/info/" + file);
         parse_info(e);
     }
     return entries;
@@ -123,8 +91,7 @@ std::string info_file_fault(const trash_entry& e) {
         if (c == '%') {
             if (i + 2 >= e.raw_path.size()) return "a cut %XX escape in Path=";
             const char a = e.raw_path[i + 1], b = e.raw_path[i + 2];
-            if (hex_value(a) < 0 || hex_value(b) < 0 || std::islower(static_cast<unsigned char>(a)) ||
-                std::islower(static_cast<unsigned char>(b)))
+            if (!upper_hex(a) || !upper_hex(b))
                 return "a %XX escape in Path= that is not two upper-case hex digits";
             i += 2;
         } else if (!unreserved(c)) {

@@ -31,7 +31,4 @@ std::map<std::string, trash_entry> read_trash(const std::string& trash_folder,
 // DeletionDate= as YYYY-MM-DDThh:mm:ss.
 std::string info_file_fault(const trash_entry& e);
 
-// %XX decoding; false on a malformed escape.
-bool percent_decode(const std::string& in, std::string& out);
-
 }  // namespace lost

@@ -9,7 +9,7 @@
 #include "platform/posix/syscalls.h"
 #include "platform/win32_api.h"
 #include "tests/posix/sandbox.h"
-#include "tests/posix/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/win32_api.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
-#include "tests/posix/test_files.h"
-#include "tests/posix/tree_listing.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace {
 

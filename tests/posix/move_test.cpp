@@ -14,10 +14,11 @@
 #include "platform/posix/wildcard.h"
 #include "platform/posix/win32_errors.h"
 #include "tests/posix/fake_terminal.h"
+#include "tests/posix/advancing_clock.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
-#include "tests/posix/test_files.h"
-#include "tests/posix/tree_listing.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace {
 
@@ -505,15 +506,6 @@ TEST_F(move_fixture, a_real_second_file_system) {
     umount2(dst.c_str(), MNT_DETACH);
 }
 
-// The clock the progress line reads, moved on 40 ms at each reading.
-long fake_ms = 0;
-int advancing_clock(clockid_t, struct timespec* tp) {
-    fake_ms += 40;
-    tp->tv_sec = fake_ms / 1000;
-    tp->tv_nsec = (fake_ms % 1000) * 1000000;
-    return 0;
-}
-
 // Within one file system and across two (where files go in batches), with the same line.
 TEST_F(move_fixture, a_long_move_shows_one_progress_line_and_clears_it) {
     for (const bool across : {false, true}) {
@@ -522,8 +514,7 @@ TEST_F(move_fixture, a_long_move_shows_one_progress_line_and_clears_it) {
         const fs::path s = inner.root / "s", d = inner.root / "d";
         fake_terminal tty;
         for (int i = 0; i < 1500; ++i) write_file(s / ("s" + std::to_string(i) + ".wav"), "x");
-        fake_ms = 0;
-        posix::syscalls().clock_gettime = advancing_clock;
+        use_advancing_clock();
         if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
         const std::string drawn = tty.drawn();

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,24 +21,13 @@ void set(const char* name, const fs::path& value) { setenv(name, value.c_str(), 
 
 }  // namespace
 
-void remove_test_tree(const fs::path& p) {
-    const fs::path tmp = fs::temp_directory_path();
-    const std::string rel = fs::relative(p, tmp).string();
-    if (rel.empty() || rel.rfind(test_prefix, 0) != 0 || rel.find("..") != std::string::npos) {
-        ADD_FAILURE() << "refusing to remove " << p;
-        return;
-    }
-    std::error_code ec;
-    // Restore write bits the tests took away, so the whole tree can go.
-    for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(p, ec);
-}
-
 sandbox::sandbox() {
-    std::string pattern = (fs::temp_directory_path() / (std::string(test_prefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    root = pattern;
+    root = make_temp_folder(fs::temp_directory_path(), test_prefix);
+    if (root.empty()) {
+        // Going on would put HOME in the working folder.
+        std::fprintf(stderr, "no temporary folder could be made\n");
+        std::abort();
+    }
     home = root / "home";
     data = home / ".local" / "share";
     trash = data / "Trash";
@@ -60,7 +51,8 @@ sandbox::~sandbox() {
     posix::reset_syscalls();
     posix::reset_syscall_faults();
     posix::set_terminal_path_for_tests(nullptr);
-    remove_test_tree(root);
+    if (!remove_temp_folder(root, fs::temp_directory_path(), test_prefix))
+        ADD_FAILURE() << "could not remove " << root;
 }
 
 bool running_as_root() { return geteuid() == 0; }

@@ -18,8 +18,5 @@ struct sandbox {
     sandbox& operator=(const sandbox&) = delete;
 };
 
-// Removes a test folder, but only one below the temporary folder that the tests made.
-void remove_test_tree(const fs::path& p);
-
 // Whether the test may make mount namespaces, loop devices and files of other users.
 bool running_as_root();

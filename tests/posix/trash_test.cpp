@@ -15,8 +15,8 @@
 #include "tests/posix/run_command.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
-#include "tests/posix/test_files.h"
-#include "tests/posix/tree_listing.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace {
 

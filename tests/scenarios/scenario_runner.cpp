@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "app/session.h"
 #include "tests/scenarios/scenario_table.h"
 #include "tests/scenarios/scenario_trash.h"
+#include "tests/support/path_text.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
 
 namespace fs = std::filesystem;
 
@@ -22,15 +25,6 @@ using scenario::scenario_case;
 const char* const scratch_prefix = "tivalde-scenario-";
 constexpr int disk_full = 112;  // ERROR_DISK_FULL
 
-fs::path from_utf8(std::string_view s) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
-}
-
-std::string to_utf8(const fs::path& p) {
-    const std::u8string s = p.generic_u8string();
-    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
-}
-
 // The bytes a diagnostic line shows for a wide string: one per code unit, "?" past 0xFF.
 std::string narrowed(const std::u16string& s) {
     std::string out;
@@ -38,38 +32,24 @@ std::string narrowed(const std::u16string& s) {
     return out;
 }
 
-fs::path make_scratch() {
-    std::random_device rd;
-    for (;;) {
-        std::ostringstream name;
-        name << scratch_prefix << std::hex << rd() << rd();
-        const fs::path p = fs::temp_directory_path() / name.str();
-        if (fs::create_directory(p)) return p;
-    }
-}
-
-void remove_scratch(const fs::path& p) {
-    const fs::path rel = p.lexically_relative(fs::temp_directory_path());
-    const std::string first = rel.empty() ? std::string() : rel.begin()->string();
-    if (first.rfind(scratch_prefix, 0) != 0 || std::distance(rel.begin(), rel.end()) != 1) {
-        ADD_FAILURE() << "refusing to remove " << p;
-        return;
-    }
-    std::error_code ec;
-    fs::remove_all(p, ec);
-    if (ec) ADD_FAILURE() << "could not remove " << p << ": " << ec.message();
-}
-
 // A case's scratch folder and the working folder the case may change: however the case ends,
 // even on a failed assertion, the working folder is restored and the scratch folder removed.
 // Under Wine every case runs in the same process, so nothing may carry over to the next one.
 class scratch_folder {
 public:
-    scratch_folder() : path(make_scratch()), previous_folder(fs::current_path()) {}
+    scratch_folder()
+        : path(make_temp_folder(fs::temp_directory_path(), scratch_prefix)), previous_folder(fs::current_path()) {
+        if (path.empty()) {
+            // Going on would build the case's tree in the working folder.
+            std::fprintf(stderr, "no temporary folder could be made\n");
+            std::abort();
+        }
+    }
     ~scratch_folder() {
         std::error_code ec;
         fs::current_path(previous_folder, ec);
-        remove_scratch(path);
+        if (!remove_temp_folder(path, fs::temp_directory_path(), scratch_prefix))
+            ADD_FAILURE() << "could not remove " << path;
     }
     scratch_folder(const scratch_folder&) = delete;
     scratch_folder& operator=(const scratch_folder&) = delete;
@@ -82,28 +62,25 @@ private:
 
 void build_tree(const fs::path& user, const scenario::tree& entries) {
     for (const std::string_view e : entries) {
-        const fs::path p = user / from_utf8(e);
+        const fs::path p = user / path_of_utf8(e);
         if (e.back() == '/') {
             fs::create_directories(p);
         } else {
-            fs::create_directories(p.parent_path());
-            std::ofstream(p, std::ios::binary) << e;
+            write_file(p, std::string(e));  // a file holds its own name
         }
     }
 }
 
+// The tree below `user` as a case writes it: a file whose bytes are not its own name shows them.
 std::vector<std::string> tree_now(const fs::path& user) {
     std::vector<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(user); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = to_utf8(it->path().lexically_relative(user));
-        if (it->is_directory()) {
-            out.push_back(rel + "/");
+    for (const std::string& rel : listing(user)) {
+        if (rel.back() == '/') {
+            out.push_back(rel);
             continue;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        out.push_back(bytes.str() == rel ? rel : rel + " < " + bytes.str());
+        const std::string bytes = read_file(user / path_of_utf8(rel));
+        out.push_back(bytes == rel ? rel : rel + " < " + bytes);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -155,11 +132,11 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
     if (c.differs_under_wine && running_under_wine()) GTEST_SKIP() << c.differs_under_wine;
     const scratch_folder case_folder;
     const fs::path& scratch = case_folder.path;
-    const fs::path user = scratch / from_utf8(c.user_folder);
+    const fs::path user = scratch / path_of_utf8(c.user_folder);
     for (const char* f : {"Documents", "LocalAppData", "ProgramFilesX86"}) fs::create_directories(user / f);
     build_tree(user, c.initial);
     isolate_trash(scratch);
-    if (!c.current_folder.empty()) fs::current_path(user / from_utf8(c.current_folder));
+    if (!c.current_folder.empty()) fs::current_path(user / path_of_utf8(c.current_folder));
 
     for (std::size_t run = 0; run < c.runs.size(); ++run) {
         const scenario::run_expect& expect = c.runs[run];
@@ -205,9 +182,9 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
             const std::u16string want_text = expect.boxes[i] == scenario::box_kind::summary
                                                  ? scenario::summary_text(expect.summary)
                                                  : std::u16string(want.text);
-            EXPECT_EQ(rec::utf8(boxes[i].text), rec::utf8(want_text)) << "box " << i;
+            EXPECT_EQ(utf8(boxes[i].text), utf8(want_text)) << "box " << i;
             EXPECT_EQ(boxes[i].type, want.type) << "box " << i;
-            EXPECT_EQ(rec::utf8(boxes[i].caption), "Tivalde Cleanup Tool 0.9.4");
+            EXPECT_EQ(utf8(boxes[i].caption), "Tivalde Cleanup Tool 0.9.4");
         }
         // The flags every shell call carries, the nuke warning included.
         for (const rec::shell_call& s : shells) {

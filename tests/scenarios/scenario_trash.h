@@ -16,8 +16,5 @@ void isolate_trash(const std::filesystem::path& scratch);
 std::vector<std::string> trashed_items(const std::filesystem::path& scratch,
                                        const std::filesystem::path& user_folder);
 
-// The bytes of an info file's percent-encoded Path value.
-std::string percent_decoded(const std::string& s);
-
 // True where the shell under test is Wine's, whose known differences some cases avoid.
 bool running_under_wine();

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tests/scenarios/scenario_trash.h"
+#include "tests/support/percent_decoding.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,7 @@ std::vector<std::string> trashed_items(const fs::path& scratch, const fs::path& 
         std::string line, original;
         while (std::getline(in, line))
             if (line.rfind("Path=", 0) == 0) {
-                original = percent_decoded(line.substr(5));
+                original = percent_decoded(line.substr(5)).value_or("undecodable Path: " + line.substr(5));
                 break;
             }
         const std::string prefix = user_folder.string() + "/";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/scenarios/scenario_trash.h"
+#include "tests/support/percent_decoding.h"
 #include "tests/support/recording_platform.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ dos_name_function wine_dos_name() {
 }
 
 // Windows wide text is UTF-16, as the test support's converter takes it.
-std::string utf8(const std::wstring& w) { return rec::utf8(std::u16string(w.begin(), w.end())); }
+std::string utf8(const std::wstring& w) { return ::utf8(std::u16string(w.begin(), w.end())); }
 
 std::wstring environment(const wchar_t* name) {
     const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
@@ -100,7 +101,7 @@ std::vector<std::string> trashed_items(const fs::path&, const fs::path& user_fol
         std::string line, unix_path;
         while (std::getline(in, line))
             if (line.rfind("Path=", 0) == 0) {
-                unix_path = percent_decoded(line.substr(5));
+                unix_path = percent_decoded(line.substr(5)).value_or("undecodable Path: " + line.substr(5));
                 break;
             }
         std::wstring original = dos_path(unix_path);

@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "platform/win32_api.h"
+#include "tests/support/utf_text.h"
 
 namespace rec {
-
-// A UTF-8 rendering of UTF-16 text for readable events and failure messages.
-std::string utf8(const std::u16string& s);
 
 struct box_call {
     std::u16string text;

@@ -132,7 +132,7 @@ TEST(ForceDeleteSidecars, CompanionsGoInOrderButALiveDatabaseKeepsItsJournalWalA
             for (const std::string& e : rec::events())
                 EXPECT_EQ(e.find("C:\\D\\" + name), std::string::npos) << c.what << ": " << e;
         for (const std::string& e : rec::events())
-            EXPECT_FALSE(e.ends_with(rec::utf8(u"C:\\D\\" + c.file)) && e.rfind("shell", 0) == 0)
+            EXPECT_FALSE(e.ends_with(utf8(u"C:\\D\\" + c.file)) && e.rfind("shell", 0) == 0)
                 << c.what << ": the named file itself is never removed";
     }
 }

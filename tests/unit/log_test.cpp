@@ -24,7 +24,7 @@ TEST(ToNarrow, OneBytePerCodeUnit) {
     };
     for (const narrow_case& c : cases) {
         const std::string got = to_narrow(c.wide);
-        EXPECT_EQ(got, c.narrow) << rec::utf8(c.wide);
+        EXPECT_EQ(got, c.narrow) << utf8(c.wide);
         EXPECT_EQ(got.size(), c.wide.size());
     }
 }

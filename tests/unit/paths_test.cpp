@@ -42,7 +42,7 @@ TEST(DirectoryExists, WhatReachesTheAttributeQuery) {
     for (const query_case& c : cases) {
         rec::scope recording;
         directory_exists(c.path);
-        EXPECT_EQ(attribute_queries(), c.queried) << rec::utf8(c.path);
+        EXPECT_EQ(attribute_queries(), c.queried) << utf8(c.path);
     }
 }
 
@@ -95,8 +95,8 @@ TEST(FileExists, QueriesThePathUnchanged) {
     for (const file_case& c : cases) {
         rec::scope recording;
         rec::the_script().attributes[u"C:\\f"] = c.attributes;
-        EXPECT_EQ(file_exists(c.path), c.exists) << rec::utf8(c.path);
-        EXPECT_EQ(attribute_queries(), std::vector<std::string>{rec::utf8(c.path)});
+        EXPECT_EQ(file_exists(c.path), c.exists) << utf8(c.path);
+        EXPECT_EQ(attribute_queries(), std::vector<std::string>{utf8(c.path)});
     }
 }
 
@@ -144,7 +144,7 @@ TEST(StripExtension, RemovesTheLastExtensionOfTheFinalComponentOnly) {
         {u"name.", u"name"},
         {u"", u""},
     };
-    for (const strip_case& c : cases) EXPECT_EQ(strip_extension(c.path), c.stripped) << rec::utf8(c.path);
+    for (const strip_case& c : cases) EXPECT_EQ(strip_extension(c.path), c.stripped) << utf8(c.path);
 }
 
 TEST(NormalizeSeparators, EveryForwardSlashBecomesABackslash) {

@@ -23,8 +23,8 @@ known_folders resolved() {
 
 // "{D}" and "{L}" stand for the two base folders.
 std::string expand(std::string text) {
-    for (const auto& [mark, base] : {std::pair{std::string("{D}"), rec::utf8(D)},
-                                     std::pair{std::string("{L}"), rec::utf8(L)}}) {
+    for (const auto& [mark, base] : {std::pair{std::string("{D}"), utf8(D)},
+                                     std::pair{std::string("{L}"), utf8(L)}}) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
             text.replace(at, mark.size(), base);
     }
@@ -186,7 +186,7 @@ TEST(SoundBanks, AKeptEditionHoldsBackOnlyTheOldCommonFolder) {
         const summary_set lines = run(sound_bank_steps, flags);
         EXPECT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines.count(u"Old Common Sound Banks moved"), 0u);
-        EXPECT_FALSE(mentions("Move, because non-empty: " + rec::utf8(D) + "Tivalde\\Common"));
+        EXPECT_FALSE(mentions("Move, because non-empty: " + utf8(D) + "Tivalde\\Common"));
     }
 }
 

@@ -177,7 +177,7 @@ std::vector<std::string> sound_bank_probes() {
 }
 
 TEST(Decide, SoundBankProbesStopAtTheFirstFolderWithContent) {
-    const std::string d = rec::utf8(D);
+    const std::string d = utf8(D);
     {
         rec::scope recording;
         rec::the_script().attributes[D + u"Tivalde\\Lark\\Sound Banks"] = FILE_ATTRIBUTE_DIRECTORY;

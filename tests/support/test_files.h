@@ -1,4 +1,4 @@
-// Files as the tests make and read them, and paths as the core passes them.
+// Files as the tests make and read them, and paths in the core's UTF-16.
 #pragma once
 
 #include <filesystem>
