@@ -54,5 +54,3 @@ item_state query_item(const std::u16string& path) {
     }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? item_state::folder : item_state::file;
 }
-
-bool file_known_missing(const std::u16string& path) { return query_item(path) == item_state::missing; }

@@ -123,8 +123,7 @@ TEST(QueryItem, AFailedQueryIsNoMissingItem) {
         if (c.error != 0) rec::the_script().attribute_errors[u"C:\\f"] = c.error;
         else rec::the_script().attributes[u"C:\\f"] = c.attributes;
         EXPECT_EQ(query_item(u"C:\\f"), c.state) << c.attributes << " " << c.error;
-        EXPECT_EQ(file_known_missing(u"C:\\f"), c.state == item_state::missing) << c.error;
-        EXPECT_EQ(attribute_queries(), (std::vector<std::string>{"C:\\f", "C:\\f"}));
+        EXPECT_EQ(attribute_queries(), std::vector<std::string>{"C:\\f"});
     }
     rec::scope recording;
     rec::the_script().fail_calls = {1};
