@@ -33,7 +33,10 @@ bool force_delete_sidecars(const std::u16string& file_path) {
     const std::u16string base = strip_extension(file_path);
     // A journal, WAL or shared-memory file beside its database is part of that database: the
     // hot journal repairs it and the WAL holds committed transactions. Only the backup may go.
-    if (file_exists(base + database_suffix)) return force_delete(base + backup_suffix);
+    // A query that failed without saying "not found" leaves the database possibly there.
+    const item_state database = query_item(base + database_suffix);
+    if (database == item_state::file || database == item_state::unknown)
+        return force_delete(base + backup_suffix);
     bool any_removed = false;
     for (const char16_t* suffix : sidecar_suffixes)
         if (force_delete(base + suffix)) any_removed = true;

@@ -43,3 +43,14 @@ bool file_exists(const std::u16string& path) {
     const DWORD attributes = query_attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+item_state query_item(const std::u16string& path) {
+    const DWORD attributes = query_attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Read at once: the thread's last error belongs to the query just made.
+        const DWORD error = os().GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return item_state::missing;
+        return item_state::unknown;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? item_state::folder : item_state::file;
+}

@@ -128,6 +128,7 @@ inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
 
 #endif  // _WIN32
@@ -141,6 +142,9 @@ struct platform_api {
     int(WINAPI* SHFileOperationW)(LPSHFILEOPSTRUCTW op);
     BOOL(WINAPI* PathIsDirectoryEmptyW)(LPCWSTR path);
     DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
+    // The calling thread's last error: why the previous call that sets it failed (read right
+    // after a failed GetFileAttributesW, to tell a missing item from a failing query).
+    DWORD(WINAPI* GetLastError)();
     BOOL(WINAPI* IsCharAlphaW)(WCHAR ch);  // the wide alphabetic test
 };
 

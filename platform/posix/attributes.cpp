@@ -1,10 +1,28 @@
 #include "platform/posix/attributes.h"
 
+#include <cerrno>
+
 #include "platform/posix/syscalls.h"
+#include "platform/posix/win32_errors.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
 namespace {
+
+thread_local DWORD thread_last_error = 0;
+
+// Only a missing item (or a missing folder on the way to it) reads as "not found"; any other
+// failure says nothing about whether the item is there.
+DWORD query_error_from_errno(int error) {
+    if (error == ENOENT) return ERROR_FILE_NOT_FOUND;
+    if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+    return static_cast<DWORD>(win32_error_from_errno(error));
+}
+
+DWORD failed(DWORD error) {
+    thread_last_error = error;
+    return INVALID_FILE_ATTRIBUTES;
+}
 
 bool hidden_name(const std::string& path) {
     std::size_t end = path.size();
@@ -19,9 +37,9 @@ bool hidden_name(const std::string& path) {
 
 DWORD WINAPI file_attributes(LPCWSTR path) {
     const std::optional<std::string> native = native_path(path);
-    if (!native || native->empty()) return INVALID_FILE_ATTRIBUTES;
+    if (!native || native->empty()) return failed(static_cast<DWORD>(win_error_invalid_name));
     struct stat st {};
-    if (sys_lstat(native->c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    if (sys_lstat(native->c_str(), &st) != 0) return failed(query_error_from_errno(errno));
     DWORD attributes = 0;
     if (hidden_name(*native)) attributes |= FILE_ATTRIBUTE_HIDDEN;
     if (S_ISDIR(st.st_mode)) return attributes | FILE_ATTRIBUTE_DIRECTORY;
@@ -39,5 +57,7 @@ DWORD WINAPI file_attributes(LPCWSTR path) {
     // which the core would take for a folder.
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
+
+DWORD WINAPI last_error() { return thread_last_error; }
 
 }  // namespace posix

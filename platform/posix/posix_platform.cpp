@@ -16,6 +16,7 @@ const platform_api posix_table = {
     .SHFileOperationW = posix::shell_file_operation,
     .PathIsDirectoryEmptyW = posix::directory_is_empty,
     .GetFileAttributesW = posix::file_attributes,
+    .GetLastError = posix::last_error,
     .IsCharAlphaW = posix::char_is_alpha,
 };
 

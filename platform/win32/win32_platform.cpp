@@ -10,6 +10,7 @@ const platform_api win32_table = {
     .SHFileOperationW = ::SHFileOperationW,
     .PathIsDirectoryEmptyW = ::PathIsDirectoryEmptyW,
     .GetFileAttributesW = ::GetFileAttributesW,
+    .GetLastError = ::GetLastError,
     .IsCharAlphaW = ::IsCharAlphaW,
 };
 }  // namespace

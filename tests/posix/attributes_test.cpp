@@ -1,5 +1,6 @@
 // GetFileAttributesW reports the item itself (lstat); emptiness follows links, as Windows does.
 #include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,39 @@ TEST(attributes, unpaired_surrogate_fails_the_query) {
     path.push_back(static_cast<char16_t>(0xD800));
     EXPECT_EQ(native_platform().GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(native_platform().GetFileAttributesW(u""), INVALID_FILE_ATTRIBUTES);
+}
+
+// After a failed query the thread's last error tells a missing item (2, 3) from a query that
+// failed for another reason, which says nothing of whether the item is there.
+TEST(attributes, last_error_tells_missing_from_failed) {
+    sandbox box;
+    write_file(box.root / "a file", "x");
+    struct last_error_case {
+        const char* label;
+        std::u16string below;  // below the sandbox, Windows form
+        int lstat_error;       // 0: the real lstat answers
+        DWORD expected;
+    };
+    const last_error_case cases[] = {
+        {"missing item", u"\\missing", 0, ERROR_FILE_NOT_FOUND},
+        {"missing folder on the way", u"\\gone\\x", 0, ERROR_FILE_NOT_FOUND},
+        {"a file on the way", u"\\a file\\x", 0, ERROR_PATH_NOT_FOUND},
+        {"lstat fails with EIO", u"\\a file", EIO, 31},
+        {"lstat fails with EACCES", u"\\a file", EACCES, 5},
+        {"lstat fails with ENOMEM", u"\\missing", ENOMEM, 31},
+    };
+    for (const last_error_case& c : cases) {
+        const std::u16string path = wide_path(box.root) + c.below;
+        posix::reset_syscall_counts();
+        if (c.lstat_error != 0) posix::fail_syscall(posix::sys::lstat, 1, c.lstat_error);
+        EXPECT_EQ(native_platform().GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << c.label;
+        EXPECT_EQ(native_platform().GetLastError(), c.expected) << c.label;
+        posix::reset_syscall_faults();
+    }
+    std::u16string unpaired = wide_path(box.root) + u"\\";
+    unpaired.push_back(static_cast<char16_t>(0xD800));
+    EXPECT_EQ(native_platform().GetFileAttributesW(unpaired.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(native_platform().GetLastError(), 123u) << "an unreadable name is no missing item";
 }
 
 TEST(directory_empty, table) {

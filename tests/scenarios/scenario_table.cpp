@@ -604,6 +604,86 @@ std::vector<scenario_case> make_cases() {
         },
     });
 
+    // A folder where the journal should go stops the unit as a file there does: the journal would
+    // otherwise land inside it, and the database arrive without it.
+    cases.push_back({
+        .name = "a_folder_at_a_companions_target_keeps_the_database_unit_together",
+        .initial = with_bare({
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-journal/",
+        }),
+        .runs = {{
+            .answers = {ok, no, no, ok},
+            .out_lines = {
+                move_settings,
+                "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal",
+                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                "Delete dir, because empty: {Documents}Tivalde Beta",
+            },
+            .boxes = {welcome, lark_question, summit_question, summary},
+            .summary = {
+                u"Empty Tivalde documents folders removed",
+                u"Empty folders removed",
+                u"First Summit Beta 0.9.4 data removed",
+            },
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Summit Beta/",
+            "Documents/Tivalde/Summit Beta/Databases/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-journal/",
+        }),
+        .trash = {
+            "Documents/Tivalde Beta/Summit/0.9",
+            "Documents/Tivalde Beta/Summit",
+            "Documents/Tivalde Beta",
+        },
+    });
+
+    // A folder where the database should go stops the unit too: the database would otherwise land
+    // inside it, its journal beside it.
+    cases.push_back({
+        .name = "a_folder_at_the_databases_target_keeps_the_database_unit_together",
+        .initial = with_bare({
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db/",
+        }),
+        .runs = {{
+            .answers = {ok, no, no, ok},
+            .out_lines = {
+                move_settings,
+                "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db",
+                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                "Delete dir, because empty: {Documents}Tivalde Beta",
+            },
+            .boxes = {welcome, lark_question, summit_question, summary},
+            .summary = {
+                u"Empty Tivalde documents folders removed",
+                u"Empty folders removed",
+                u"First Summit Beta 0.9.4 data removed",
+            },
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Summit Beta/",
+            "Documents/Tivalde/Summit Beta/Databases/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db/",
+        }),
+        .trash = {
+            "Documents/Tivalde Beta/Summit/0.9",
+            "Documents/Tivalde Beta/Summit",
+            "Documents/Tivalde Beta",
+        },
+    });
+
     // The database's own move fails (a full disk): the journal and the log it moved ahead go
     // back, the last one first, and the old folder goes to the trash with all three.
     cases.push_back({

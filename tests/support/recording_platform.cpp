@@ -39,6 +39,7 @@ struct state {
     std::set<void*> our_buffers;
     std::set<void*> wrapped_buffers;
     int calls = 0;
+    DWORD last_error = 0;
     int shell_count = 0;
     line_capture out, err;
     std::streambuf* old_out = nullptr;
@@ -204,11 +205,30 @@ DWORD WINAPI rec_GetFileAttributesW(LPCWSTR path) {
     const std::u16string p = from_wide(path);
     st->events.push_back("attrs " + utf8(p));
     st->attribute_queries.push_back(p);
-    if (fault) return INVALID_FILE_ATTRIBUTES;
+    if (fault) {
+        st->last_error = st->plan.fault_attribute_error;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    auto error = st->plan.attribute_errors.find(p);
+    if (error != st->plan.attribute_errors.end()) {
+        st->last_error = error->second;
+        return INVALID_FILE_ATTRIBUTES;
+    }
     auto it = st->plan.attributes.find(p);
-    if (it != st->plan.attributes.end()) return it->second;
-    return st->wrapped ? st->wrapped->GetFileAttributesW(path) : st->plan.other_attributes;
+    DWORD attributes = st->plan.other_attributes;
+    if (it != st->plan.attributes.end()) {
+        attributes = it->second;
+    } else if (st->wrapped) {
+        // The wrapped table's code is taken at once, before anything here can change it.
+        attributes = st->wrapped->GetFileAttributesW(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES) st->last_error = st->wrapped->GetLastError();
+        return attributes;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES) st->last_error = ERROR_FILE_NOT_FOUND;
+    return attributes;
 }
+
+DWORD WINAPI rec_GetLastError() { return st->last_error; }
 
 BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {
     const bool fault = faulted();
@@ -226,6 +246,7 @@ const platform_api recording_table = {
     .SHFileOperationW = rec_SHFileOperationW,
     .PathIsDirectoryEmptyW = rec_PathIsDirectoryEmptyW,
     .GetFileAttributesW = rec_GetFileAttributesW,
+    .GetLastError = rec_GetLastError,
     .IsCharAlphaW = rec_IsCharAlphaW,
 };
 

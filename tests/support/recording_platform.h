@@ -60,6 +60,13 @@ struct script {
     std::map<std::u16string, DWORD> attributes;
     DWORD other_attributes = INVALID_FILE_ATTRIBUTES;
 
+    // What GetLastError answers after a failed attribute query. A query of a path listed here
+    // fails with that code (whatever `attributes` says); a faulted query fails with
+    // `fault_attribute_error`; any other answer of INVALID_FILE_ATTRIBUTES from the script
+    // reads as ERROR_FILE_NOT_FOUND. A wrapped table's own code is passed on.
+    std::map<std::u16string, DWORD> attribute_errors;
+    DWORD fault_attribute_error = 5;  // ERROR_ACCESS_DENIED
+
     // Emptiness answers by the exact path tested. Unlisted: wrapped table, else `other_empty`.
     std::map<std::u16string, BOOL> empty_folders;
     BOOL other_empty = 0;
@@ -99,6 +106,7 @@ script& the_script();
 //   folder <name> <flags hex>                  SHGetKnownFolderPath
 //   free                                       CoTaskMemFree of a non-null buffer
 //   attrs <path>                               GetFileAttributesW
+// (GetLastError reads the code the last attribute query left; it is neither counted nor listed.)
 //   empty? <path>                              PathIsDirectoryEmptyW
 //   alpha <code unit hex>                      IsCharAlphaW
 //   shell <FO_DELETE|FO_MOVE|...> <from> [-> <to>]   SHFileOperationW

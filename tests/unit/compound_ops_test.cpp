@@ -137,6 +137,37 @@ TEST(ForceDeleteSidecars, CompanionsGoInOrderButALiveDatabaseKeepsItsJournalWalA
     }
 }
 
+// The database's companions go only where its query says it is not there; a query that failed
+// for another reason keeps them, as a database that is there does.
+TEST(ForceDeleteSidecars, ADatabaseWhoseQueryFailsKeepsItsCompanions) {
+    const events backup_only = {"out: Force delete file: C:\\D\\user-1.bak", "shell FO_DELETE C:\\D\\user-1.bak"};
+    const events all_four = {
+        "out: Force delete file: C:\\D\\user-1.db-journal", "shell FO_DELETE C:\\D\\user-1.db-journal",
+        "out: Force delete file: C:\\D\\user-1.db-shm",     "shell FO_DELETE C:\\D\\user-1.db-shm",
+        "out: Force delete file: C:\\D\\user-1.db-wal",     "shell FO_DELETE C:\\D\\user-1.db-wal",
+        "out: Force delete file: C:\\D\\user-1.bak",        "shell FO_DELETE C:\\D\\user-1.bak"};
+    const std::pair<DWORD, const events*> cases[] = {
+        {ERROR_FILE_NOT_FOUND, &all_four},
+        {ERROR_PATH_NOT_FOUND, &all_four},
+        {5, &backup_only},     // access denied
+        {21, &backup_only},    // device not ready
+        {1117, &backup_only},  // I/O device error
+    };
+    for (const auto& [error, expected] : cases) {
+        rec::scope recording;
+        for (const char16_t* name : {u"user-1.db-journal", u"user-1.db-shm", u"user-1.db-wal", u"user-1.bak"})
+            present_file(std::u16string(u"C:\\D\\") + name);
+        rec::the_script().attribute_errors[u"C:\\D\\user-1.db"] = error;
+        EXPECT_TRUE(force_delete_sidecars(u"C:\\D\\user-1.db")) << error;
+        EXPECT_EQ(actions(), *expected) << error;
+    }
+    rec::scope recording;
+    present_file(u"C:\\D\\user-1.db-wal");
+    rec::the_script().fail_calls = {1};  // the database's query
+    EXPECT_FALSE(force_delete_sidecars(u"C:\\D\\user-1.db"));
+    EXPECT_EQ(actions(), events{}) << "a faulted query of the database keeps its WAL";
+}
+
 TEST(ForceDeleteSidecars, OneRecycledCompanionIsEnoughEvenWhenAnotherFails) {
     rec::scope recording;
     present_file(u"C:\\D\\user-1.db-journal");

@@ -100,6 +100,37 @@ TEST(FileExists, QueriesThePathUnchanged) {
     }
 }
 
+// Only "file not found" and "path not found" mean nothing is there; any other failed query
+// leaves the item possibly there.
+TEST(QueryItem, AFailedQueryIsNoMissingItem) {
+    struct state_case {
+        DWORD attributes;  // the answer for "C:\f"
+        DWORD error;       // the last error after a failed query; 0: none scripted
+        item_state state;
+    };
+    const state_case cases[] = {
+        {FILE_ATTRIBUTE_ARCHIVE, 0, item_state::file},
+        {FILE_ATTRIBUTE_DEVICE, 0, item_state::file},
+        {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, 0, item_state::folder},
+        {INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND, item_state::missing},
+        {INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND, item_state::missing},
+        {INVALID_FILE_ATTRIBUTES, 5, item_state::unknown},     // access denied
+        {INVALID_FILE_ATTRIBUTES, 21, item_state::unknown},    // device not ready
+        {INVALID_FILE_ATTRIBUTES, 1392, item_state::unknown},  // corrupt file system
+    };
+    for (const state_case& c : cases) {
+        rec::scope recording;
+        if (c.error != 0) rec::the_script().attribute_errors[u"C:\\f"] = c.error;
+        else rec::the_script().attributes[u"C:\\f"] = c.attributes;
+        EXPECT_EQ(query_item(u"C:\\f"), c.state) << c.attributes << " " << c.error;
+        EXPECT_EQ(attribute_queries(), std::vector<std::string>{"C:\\f"});
+    }
+    rec::scope recording;
+    rec::the_script().fail_calls = {1};
+    EXPECT_EQ(query_item(u"C:\\f"), item_state::unknown) << "a faulted query";
+    EXPECT_EQ(query_item(u"C:\\f"), item_state::missing) << "an unscripted path";
+}
+
 TEST(ToLongPath, ConvertsDriveAndSharePathsFrom260Units) {
     rec::scope recording;
     const std::u16string drive259 = u"C:\\" + repeat(u'a', 256);

@@ -345,6 +345,69 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
     }
 }
 
+// Neither a folder at one of the unit's targets nor a failing query may split the unit: a
+// database moved into a folder, or without a companion that was there, arrives corrupt or short
+// of committed rows, and step 10 sends what stayed behind to the trash.
+TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
+    struct split_case {
+        const char* what;
+        bool database_present;
+        std::vector<const char16_t*> companions_present;  // suffixes beside the source
+        std::vector<const char16_t*> folders_at_target;   // suffixes ("" = the database)
+        std::vector<const char16_t*> failing_at_source;   // suffixes whose query fails (access denied)
+        std::map<int, rec::shell_answer> shell;           // by shell call number
+        events actions;                                   // lines and shell calls, in order
+        bool summary;
+        std::vector<std::u16string> left_at_source;       // suffixes at the source afterwards
+    };
+    const rec::shell_answer not_found = {2, false};
+    const split_case cases[] = {
+        {"a folder at the journal's target stops the unit", true, {u"-journal"}, {u"-journal"}, {}, {},
+         {"out:   No move (exists): " + db_target + "-journal"}, false, {u"", u"-journal"}},
+        {"a folder at the target of a companion the source lacks stops it too", true, {u"-journal"}, {u"-shm"}, {},
+         {}, {"out:   No move (exists): " + db_target + "-shm"}, false, {u"", u"-journal"}},
+        {"a folder at the database's target stops the unit", true, {u"-wal"}, {u""}, {}, {},
+         {"out:   No move (exists): " + db_target}, false, {u"", u"-wal"}},
+        {"a folder at the database's target stops a database without companions", true, {}, {u""}, {}, {},
+         {"out:   No move (exists): " + db_target}, false, {u""}},
+        {"the database's query fails: its companions still move ahead of it", true, {u"-journal", u"-wal"}, {},
+         {u""}, {}, concat({companion_out("-journal"), companion_out("-wal"), database_move}), true, {}},
+        {"a companion's query fails: it moves with the unit", true, {u"-journal", u"-wal"}, {}, {u"-wal"}, {},
+         concat({companion_out("-journal"), companion_out("-wal"), database_move}), true, {}},
+        {"a companion whose query failed is not there: the unit goes back whole", true, {u"-journal"}, {},
+         {u"-shm"}, {{2, not_found}},
+         concat({companion_out("-journal"), companion_out("-shm"), companion_back("-journal")}), false,
+         {u"", u"-journal"}},
+        {"the database's query fails and there is none: its journal comes back", false, {u"-journal"}, {}, {u""},
+         {{2, not_found}}, concat({companion_out("-journal"), database_move, companion_back("-journal")}), false,
+         {u"-journal"}},
+    };
+    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    ASSERT_NE(step_9, nullptr);
+    for (const split_case& c : cases) {
+        rec::scope recording;
+        shell_takes_effect();
+        if (c.database_present) file(source);
+        for (const char16_t* suffix : c.companions_present) file(source + suffix);
+        for (const char16_t* suffix : c.folders_at_target) folder(target + suffix);
+        for (const char16_t* suffix : c.failing_at_source) rec::the_script().attribute_errors[source + suffix] = 5;
+        rec::the_script().shell_answers = c.shell;
+        const summary_set lines = run(std::span(step_9, 1));
+        EXPECT_EQ(actions(), expand(c.actions)) << c.what;
+        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
+            << c.what;
+        std::vector<std::u16string> at_source;
+        for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
+            const auto it = rec::the_script().attributes.find(source + suffix);
+            if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
+                at_source.push_back(suffix);
+        }
+        EXPECT_EQ(at_source, c.left_at_source) << c.what;
+    }
+}
+
 TEST(EmptyFolderSweep, InsideOutWithTwoLines) {
     rec::scope recording;
     shell_takes_effect();
