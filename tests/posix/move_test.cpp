@@ -150,6 +150,7 @@ TEST_F(move_fixture, paths_through_dotdot_move_as_the_kernel_resolves_them) {
         {"a source through a missing folder", "missing\\..\\one.json", "into", posix::win_error_file_not_found, {}},
         {"a source ending in ..", "banks\\sub\\..", "into", posix::win_error_invalid_name, {}},
         {"a source ending in .", "banks\\.", "into", posix::win_error_invalid_name, {}},
+        {"a new full name ending in .", "one.json", "into\\new\\.", posix::win_error_invalid_name, {}},
     };
     for (const dotdot_case& c : cases) {
         SCOPED_TRACE(c.label);
