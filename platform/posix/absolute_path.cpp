@@ -3,23 +3,69 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <vector>
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
+namespace {
 
-int absolute_clean_path(std::string_view path, std::string& clean) {
-    std::string cwd;
+// The non-empty components of an absolute path, "." and ".." kept.
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        std::size_t end = path.find('/', i);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > i) out.push_back(path.substr(i, end - i));
+        i = end + 1;
+    }
+    return out;
+}
+
+int resolve(std::string_view path, bool last_may_be_dot, std::string& clean) {
+    std::string whole;
     if (path.empty() || path.front() != '/') {
         char buf[PATH_MAX];
         if (!sys_getcwd(buf, sizeof buf)) return errno;
-        cwd = buf;
+        whole = buf;
+        whole.push_back('/');
     }
-    std::optional<std::string> cleaned = clean_absolute(path, cwd);
+    whole.append(path);
+    const std::vector<std::string_view> parts = components(whole);
+    if (!last_may_be_dot && !parts.empty() && (parts.back() == "." || parts.back() == "..")) return EINVAL;
+
+    std::size_t after_last_dotdot = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (parts[k] == "..") after_last_dotdot = k + 1;
+    std::string base = "/";
+    if (after_last_dotdot > 0) {
+        // Never folded by text: only the kernel knows where ".." leads after a link.
+        std::string upto;
+        for (std::size_t k = 0; k < after_last_dotdot; ++k) {
+            upto.push_back('/');
+            upto.append(parts[k]);
+        }
+        char buf[PATH_MAX];
+        if (!sys_realpath(upto.c_str(), buf)) return errno;
+        base = buf;
+    }
+    std::string rest;
+    for (std::size_t k = after_last_dotdot; k < parts.size(); ++k) {
+        rest.append(parts[k]);
+        rest.push_back('/');
+    }
+    std::optional<std::string> cleaned = clean_absolute(rest, base);
     if (!cleaned) return EINVAL;
     clean = std::move(*cleaned);
     return 0;
 }
+
+}  // namespace
+
+int absolute_clean_path(std::string_view path, std::string& clean) { return resolve(path, false, clean); }
+
+int absolute_folder_path(std::string_view path, std::string& clean) { return resolve(path, true, clean); }
 
 }  // namespace posix

@@ -78,11 +78,24 @@ int open_folder(const std::string& path) {
     return sys_open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Any path that cannot be made absolute and clean names nothing to move.
-std::optional<std::string> absolute(const std::string& path) {
+// Any path that cannot be made absolute and clean names nothing to move; `missing` says when
+// that is because a folder on its way is not there.
+std::optional<std::string> absolute(const std::string& path, bool* missing = nullptr) {
     std::string clean;
-    if (absolute_clean_path(path, clean) != 0) return std::nullopt;
+    const int error = absolute_clean_path(path, clean);
+    if (missing) *missing = error == ENOENT || error == ENOTDIR;
+    if (error != 0) return std::nullopt;
     return clean;
+}
+
+// Whether the last component, trailing separators aside, is "." or "..".
+bool ends_in_dot(std::string_view path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string_view::npos) return false;
+    const std::size_t slash = path.rfind('/', end);
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view last = path.substr(start, end + 1 - start);
+    return last == "." || last == "..";
 }
 
 // How many entries of the folder the pattern takes; the job fails when it is none.
@@ -163,10 +176,14 @@ void move_matches(move_job& job, const std::string& folder, std::string_view pat
 }
 
 // One item: into `target` when that is a folder, else to `target` as its new full name.
-void move_single(move_job& job, const std::string& source, const std::string& target) {
-    const std::optional<std::string> from = absolute(source);
-    const std::optional<std::string> to = absolute(target);
-    if (!from || !to || *from == "/") {
+void move_single(move_job& job, const std::string& source, const std::string& target, bool target_ends_in_dot) {
+    bool missing = false;
+    const std::optional<std::string> from = absolute(source, &missing);
+    if (missing) {
+        fail(job, ENOENT);
+        return;
+    }
+    if (!from || *from == "/") {
         fail(job, move_error_invalid_name);
         return;
     }
@@ -175,12 +192,16 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
         fail(job, ENOENT);
         return;
     }
-    std::string to_folder = *to;
+    std::string to_folder = target;
     std::string to_name = name_of(*from);
     struct stat to_st {};
-    if (!(sys_stat(to->c_str(), &to_st) == 0 && S_ISDIR(to_st.st_mode))) {
-        to_folder = parent_of(*to);
-        to_name = name_of(*to);
+    if (!(sys_stat(target.c_str(), &to_st) == 0 && S_ISDIR(to_st.st_mode))) {
+        if (target_ends_in_dot) {  // "." names a folder, never a new name to make
+            fail(job, move_error_invalid_name);
+            return;
+        }
+        to_folder = parent_of(target);
+        to_name = name_of(target);
         if (!make_folder_chain(to_folder, 0777)) {
             fail(job, errno);
             return;
@@ -209,22 +230,25 @@ int shell_move(const std::vector<std::string>& sources, const std::string& targe
     move_job job;
     job.flags = flags;
     job.title = progress_title;
-    const std::optional<std::string> to = absolute(target);
-    if (!to) return move_error_invalid_name;
+    // The target may be a folder with a last "." or "..", which the kernel opens as any other;
+    // only a new full name is refused when it is "." or "..".
+    std::string to;
+    if (absolute_folder_path(target, to) != 0) return move_error_invalid_name;
+    const bool target_ends_in_dot = ends_in_dot(target);
     for (const std::string& source : sources) {
         if (job.cancelled) break;
         const std::size_t slash = source.rfind('/');
         const std::string last = slash == std::string::npos ? source : source.substr(slash + 1);
         if (is_wildcard(last)) {
             const std::string folder = slash == std::string::npos ? "." : source.substr(0, slash);
-            const std::optional<std::string> clean_folder = absolute(folder.empty() ? "/" : folder);
-            if (!clean_folder) {
-                fail(job, move_error_invalid_name);
+            std::string clean_folder;
+            if (const int error = absolute_folder_path(folder.empty() ? "/" : folder, clean_folder)) {
+                fail(job, error == ENOENT || error == ENOTDIR ? ENOENT : move_error_invalid_name);
                 continue;
             }
-            move_matches(job, *clean_folder, last, *to);
+            move_matches(job, clean_folder, last, to);
         } else {
-            move_single(job, source, *to);
+            move_single(job, source, to, target_ends_in_dot);
         }
     }
     if (job.aborted) {

@@ -75,6 +75,8 @@ int trash_for(const item_place& item, trash_dir& trash) {
         trash = trash_dir{home.path, ""};
         return 0;
     }
+    // An item elsewhere goes to its mount's trash only while there is a home trash at all.
+    if (const int error = check_home_trash(home.path, uid)) return error;
     std::string top;
     if (const int error = topdir_of(item.real_parent, item.device, top)) return error;
     const std::string uid_text = std::to_string(uid);

@@ -10,8 +10,9 @@ namespace posix {
 // Moves one item (a file, a link, or a folder with everything in it, in one rename) into the
 // trash that serves its file system, after writing its info file. Returns 0, or the errno that
 // says why it stayed where it is: ENOENT (missing), EBUSY ("/" or a mount point), EINVAL (the
-// trash itself, inside it or above it, or a ".." component), ENOTSUP (no usable trash; without
-// a home trash nothing goes anywhere), or what the file system answered. Nothing is ever
+// trash itself, inside it or above it, or a last component "." or ".."), ENOTSUP (no usable
+// trash; without a home trash nothing goes anywhere, whichever file system the item is on), or
+// what the file system answered. A ".." is resolved as the kernel resolves it. Nothing is ever
 // deleted.
 int trash_item(std::string_view native_path);
 

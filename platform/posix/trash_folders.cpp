@@ -27,7 +27,8 @@ std::vector<std::string> components(std::string_view path) {
 }
 
 // Resolves the deepest folder of `path` that exists and puts the missing rest after it. A ".."
-// in the missing rest has nothing the kernel could resolve it against: ENOTSUP.
+// in the missing rest has nothing the kernel could resolve it against: ENOTSUP. What exists
+// must be a folder (ENOTDIR for a FIFO, a device or a file), since nothing can be made in it.
 int resolve_partly(std::string_view path, std::string& resolved, dev_t& device) {
     const std::vector<std::string> parts = components(path);
     for (std::size_t existing = parts.size();; --existing) {
@@ -37,6 +38,7 @@ int resolve_partly(std::string_view path, std::string& resolved, dev_t& device) 
         if (sys_realpath(prefix.c_str(), buf)) {
             struct stat st {};
             if (sys_stat(buf, &st) != 0) return errno;
+            if (!S_ISDIR(st.st_mode)) return ENOTDIR;
             resolved = buf;
             for (std::size_t k = existing; k < parts.size(); ++k) resolved = join(resolved, parts[k]);
             device = st.st_dev;
@@ -75,6 +77,14 @@ int find_home_trash(home_trash& trash) {
     std::string resolved_data;
     if (const int error = resolve_partly(*data, resolved_data, trash.device)) return error;
     trash.path = join(resolved_data, "Trash");
+    return 0;
+}
+
+int check_home_trash(const std::string& trash, uid_t uid) {
+    for (const std::string& p : {trash, trash + "/info", trash + "/files"}) {
+        const int error = owned_folder(p, uid);
+        if (error && error != ENOENT) return error;  // a missing one is made when first needed
+    }
     return 0;
 }
 

@@ -28,6 +28,10 @@ struct home_trash {
 // item must then stay where it is rather than go to a trash no file manager shows. 0 or an errno.
 int find_home_trash(home_trash& trash);
 
+// Whether the home trash could take an item, without making anything: each of it, its info/
+// and its files/ that exists is a real folder of the user's. 0 or an errno.
+int check_home_trash(const std::string& trash, uid_t uid);
+
 // Makes the home trash as needed and checks it is ours and on `device`. 0 or an errno.
 int open_home_trash(const std::string& trash, dev_t device, uid_t uid);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <span>
 #include <sstream>
 
 namespace lost {
@@ -86,6 +87,36 @@ bool restore_with_trash_cli(const sandbox& sb, const std::string& original, std:
     return false;
 }
 
+// What each tool needs, and the Debian package that brings it (scripts/install-deps.sh installs
+// them all): a missing one is named with its package, not left to show as a failed restore.
+struct prerequisite {
+    const char* what;
+    const char* present;  // a shell test that succeeds when it is there
+    const char* package;
+};
+
+std::string missing_for(restore_tool tool) {
+    static const prerequisite trash_cli[] = {
+        {"trash-list and trash-restore", "command -v trash-list && command -v trash-restore", "trash-cli"},
+    };
+    static const prerequisite gio[] = {
+        {"gio", "command -v gio", "libglib2.0-bin"},
+        // Without GIO's GVfs module every "gio trash" answers "Operation not supported".
+        {"GIO's GVfs module", "ls /usr/lib/*/gio/modules/libgvfsdbus.so", "gvfs"},
+        {"the GVfs trash daemon", "test -x /usr/libexec/gvfsd-trash", "gvfs-daemons"},
+        {"dbus-run-session", "command -v dbus-run-session", "dbus-daemon"},
+    };
+    std::string text;
+    for (const prerequisite& p : tool == restore_tool::trash_cli ? std::span<const prerequisite>(trash_cli)
+                                                                  : std::span<const prerequisite>(gio)) {
+        int status = 0;
+        run_shell(std::string("(") + p.present + ") >/dev/null", status);
+        if (status != 0)
+            text += std::string(text.empty() ? "missing: " : "; ") + p.what + " (Debian package " + p.package + ")";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> restore_and_compare(const sandbox& sb, const world& before,
@@ -93,6 +124,7 @@ std::vector<std::string> restore_and_compare(const sandbox& sb, const world& bef
                                              restore_tool tool, int max_entries, int& restored) {
     std::vector<std::string> problems;
     restored = 0;
+    if (const std::string m = missing_for(tool); !m.empty()) return {m};
     // Parents first, so that restoring a folder never finds its old place taken by a child's
     // restored parent.
     std::vector<std::pair<std::string, std::string>> todo;  // original, name

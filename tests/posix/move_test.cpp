@@ -128,6 +128,64 @@ TEST_F(move_fixture, a_link_moves_as_a_link) {
     EXPECT_EQ(read_file(box.root / "real" / "data.db"), "real");
 }
 
+// Sources and targets with ".." in them go where the kernel resolves them: through the real
+// folders, so after a link ".." leads to the link target's parent. A ".." through a missing
+// folder names nothing, and a source whose last component is "." or ".." names no item.
+TEST_F(move_fixture, paths_through_dotdot_move_as_the_kernel_resolves_them) {
+    struct dotdot_case {
+        const char* label;
+        const char* from;  // below the sandbox root
+        const char* to;
+        int code;
+        std::vector<std::string> moved;  // the listing of "into" afterwards
+    };
+    const dotdot_case cases[] = {
+        {"a source through a folder", "detour\\..\\one.json", "into", 0, {"one.json"}},
+        {"a source through a link", "link\\..\\one.json", "into", 0, {"one.json"}},
+        {"a target through a folder", "one.json", "detour\\..\\into", 0, {"one.json"}},
+        {"a target through a link", "one.json", "link\\..\\..\\into", 0, {"one.json"}},  // real/sub/../..
+        {"a new full name through a folder", "one.json", "detour\\..\\into\\renamed.json", 0, {"renamed.json"}},
+        {"a pattern's folder through a folder", "detour\\..\\banks\\*.*", "into", 0, {"a.wav"}},
+        {"a pattern's folder ending in ..", "banks\\sub\\..\\*.*", "into", 0, {"a.wav"}},
+        {"a target folder ending in ..", "one.json", "into\\sub\\..", 0, {"one.json"}},
+        {"a source through a missing folder", "missing\\..\\one.json", "into", posix::win_error_file_not_found, {}},
+        {"a source ending in ..", "banks\\sub\\..", "into", posix::win_error_invalid_name, {}},
+        {"a source ending in .", "banks\\.", "into", posix::win_error_invalid_name, {}},
+        {"a new full name ending in .", "one.json", "into\\new\\.", posix::win_error_invalid_name, {}},
+    };
+    for (const dotdot_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sandbox here;
+        const fs::path& root = here.root;
+        write_file(root / "one.json", "root one");
+        write_file(root / "real" / "one.json", "real one");
+        write_file(root / "banks" / "a.wav", "a");
+        fs::create_directories(root / "banks" / "sub");
+        fs::create_directories(root / "detour");
+        fs::create_directories(root / "real" / "sub");
+        fs::create_directories(root / "into" / "sub");
+        fs::create_directory_symlink(root / "real" / "sub", root / "link");
+        const std::vector<std::string> before = listing(root);
+        const std::u16string from = wide_path(root) + u"\\" + fs::path(c.from).u16string();
+        const std::u16string to = wide_path(root) + u"\\" + fs::path(c.to).u16string();
+        const shell_result r = shell_move(from, to);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(listing(root), before);
+            continue;
+        }
+        std::vector<std::string> into = c.moved;
+        into.push_back("sub/");
+        EXPECT_EQ(listing(root / "into"), into);
+        const bool through_link = std::string(c.from).rfind("link", 0) == 0;
+        const std::string arrived = c.moved.front() == "a.wav" ? "a" : through_link ? "real one" : "root one";
+        EXPECT_EQ(read_file(root / "into" / c.moved.front()), arrived);
+        // The other one.json stays where it was.
+        EXPECT_EQ(read_file(through_link ? root / "one.json" : root / "real" / "one.json"),
+                  through_link ? "root one" : "real one");
+    }
+}
+
 // What Yes and No to a clash leave, within one file system and across two (forced by EXDEV from
 // the first rename): Yes sends the old file to the trash, under the Path it had, and moves the
 // new one in; No leaves both where they were and marks the move aborted. Either way the other

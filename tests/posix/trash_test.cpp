@@ -1,6 +1,7 @@
 // FO_DELETE with FOF_ALLOWUNDO puts items in the freedesktop.org trash, by its published rules:
 // the info file, its bytes, unique names, one rename per item, and what it refuses.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -238,7 +239,7 @@ TEST(trash, refuses_and_leaves_everything_in_place) {
         {wide_path(box.trash / "files" / "old"), posix::win_error_invalid_parameter},
         {wide_path(box.data), posix::win_error_invalid_parameter},
         {wide_path(box.home), posix::win_error_invalid_parameter},
-        {wide_path(box.home) + u"\\x\\..\\notes.txt", posix::win_error_invalid_parameter},
+        {wide_path(box.home) + u"\\x\\..\\notes.txt", posix::win_error_file_not_found},  // x is missing
         {wide_path(box.root / "missing"), posix::win_error_file_not_found},
     };
     for (const refusal& c : cases) {
@@ -449,7 +450,45 @@ TEST(trash, a_mount_point_is_refused) {
     if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
     write_file(other.mount / "inside", "x");
     EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    fs::create_directories(box.root / "detour");
+    EXPECT_EQ(shell_delete(wide_path(box.root) + u"\\detour\\..\\mnt").code, posix::win_error_busy);
     EXPECT_EQ(read_file(other.mount / "inside"), "x");
+}
+
+// Without a usable home trash nothing is trashed, on any file system: an item on a second one
+// must not go to that mount's top-folder trash because the data folder is a FIFO or a file, or
+// the home trash is not a folder.
+TEST(trash, without_a_usable_home_trash_an_item_elsewhere_stays_too) {
+    struct unusable_case {
+        const char* label;
+        void (*make)(const sandbox& box);
+    };
+    const unusable_case cases[] = {
+        {"XDG_DATA_HOME a FIFO",
+         [](const sandbox& box) {
+             if (mkfifo((box.root / "fifo").c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo";
+             setenv("XDG_DATA_HOME", (box.root / "fifo").c_str(), 1);
+         }},
+        {"XDG_DATA_HOME a file",
+         [](const sandbox& box) {
+             write_file(box.root / "file", "not a folder");
+             setenv("XDG_DATA_HOME", (box.root / "file").c_str(), 1);
+         }},
+        {"the home trash a file", [](const sandbox& box) { write_file(box.trash, "not a folder"); }},
+    };
+    for (const unusable_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sandbox box;
+        second_file_system other(box.root / "media", "ext4");
+        if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
+        fs::remove_all(box.trash);
+        c.make(box);
+        write_file(other.mount / "b", "b");
+        EXPECT_EQ(shell_delete(wide_path(other.mount / "b")).code, posix::win_error_file_not_found);
+        EXPECT_EQ(read_file(other.mount / "b"), "b");
+        EXPECT_FALSE(fs::exists(other.mount / (".Trash-" + std::to_string(geteuid()))));
+        EXPECT_FALSE(fs::exists(other.mount / ".Trash"));
+    }
 }
 
 // Which trash serves the home file system is decided on resolved folders: a ".." in
@@ -511,6 +550,61 @@ TEST(trash, the_home_trash_is_found_on_resolved_folders_or_nothing_is_trashed) {
             EXPECT_EQ(read_file(home / "Documents" / "f"), "x");
             EXPECT_FALSE(fs::exists(trash));
         }
+    }
+}
+
+// An item path with ".." in it names what the kernel finds there: ".." is taken through the
+// real folders, so after a link it leads to the link target's parent, never lexically back. The
+// info file records that resolved place. A ".." through a missing folder names nothing, a last
+// component "." or ".." names no item, and the trash and the folders above it stay refused
+// however the path reaches them.
+TEST(trash, a_path_through_dotdot_is_taken_as_the_kernel_resolves_it) {
+    struct dotdot_case {
+        const char* label;
+        const char* path;      // below the sandbox root; "/" separates, as the seam allows "\"
+        int code;
+        const char* trashed;   // the content that went to the trash as "f", or null
+        const char* recorded;  // the Path= below the sandbox root
+    };
+    const dotdot_case cases[] = {
+        {"through a folder", "detour\\..\\f", 0, "root f", "f"},
+        {"through two folders", "detour\\deeper\\..\\..\\f", 0, "root f", "f"},
+        {"through a link to a folder", "link\\..\\f", 0, "real f", "real/f"},
+        {"through a link, with // and .", "link//..\\.\\f", 0, "real f", "real/f"},
+        {"a link after the ..", "detour\\..\\link\\g", 0, "sub g", "link/g"},
+        {"through a missing folder", "missing\\..\\f", posix::win_error_file_not_found, nullptr, nullptr},
+        {"through a file", "f\\..\\f", posix::win_error_file_not_found, nullptr, nullptr},
+        {"ending in ..", "real\\sub\\..", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"ending in .", "real\\.", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"ending in .. and a separator", "real\\sub\\..\\", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"the trash through ..", "detour\\..\\home\\.local\\share\\Trash", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"inside the trash through ..", "home\\.local\\share\\Trash\\files\\..\\files\\old", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"above the trash through ..", "detour\\..\\home", posix::win_error_invalid_parameter, nullptr, nullptr},
+    };
+    for (const dotdot_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sandbox box;
+        freeze_clock();
+        ASSERT_EQ(box.home, box.root / "home");
+        write_file(box.trash / "files" / "old", "old");
+        write_file(box.trash / "info" / "old.trashinfo", "[Trash Info]\n");
+        write_file(box.root / "f", "root f");
+        write_file(box.root / "real" / "f", "real f");
+        write_file(box.root / "real" / "sub" / "g", "sub g");
+        fs::create_directories(box.root / "detour" / "deeper");
+        fs::create_directory_symlink(box.root / "real" / "sub", box.root / "link");
+        const std::vector<std::string> before = listing(box.root);
+        const std::u16string path = wide_path(box.root) + u"\\" + fs::path(c.path).u16string();
+        EXPECT_EQ(shell_delete(path).code, c.code);
+        if (!c.trashed) {
+            EXPECT_EQ(listing(box.root), before);
+            continue;
+        }
+        const std::string name = fs::path(c.recorded).filename().string();
+        EXPECT_EQ(read_file(box.trash / "files" / name), c.trashed);
+        EXPECT_EQ(read_file(box.trash / "info" / (name + ".trashinfo")), info_text((box.root / c.recorded).string()));
+        EXPECT_FALSE(fs::exists(box.root / c.recorded));
+        EXPECT_TRUE(fs::is_symlink(box.root / "link"));
     }
 }
 
