@@ -180,6 +180,7 @@ void check_trash_places(const sandbox& sb, const conservation_result& kept, cons
 // its source folder (a link to a folder stays, as its attributes say) arrives at the target,
 // where the old file of its name, if any, went to the trash. Only for runs as root, which no
 // permission bit stops, and for files whose name was free or held by a file at the target.
+// Without a home trash a Yes cannot send the old file anywhere, and that failure ends the move.
 std::vector<std::string> check_merges_complete(const sandbox& sb, const world& before, const run_record& run,
                                                const conservation_result& kept) {
     std::vector<std::string> problems;
@@ -213,10 +214,13 @@ std::vector<std::string> check_merges_complete(const sandbox& sb, const world& b
 // resolved are the run's due: they are checked here, and the rest must be as in any run.
 // Without a home trash every recycle fails, as it must, so a line may stand without its item.
 std::vector<std::string> said_problems(const prepared& p, const world& before, const world& after,
-                                       const conservation_result& kept, const run_record& run, bool clean) {
+                                       const conservation_result& kept, const run_record& run,
+                                       const run_setup& setup, bool clean) {
     std::vector<std::string> problems;
     run_record shown = run;
-    const std::string expected = expected_error_lines(p.sb);
+    // A run cancelled at the welcome box ends before any folder is looked up.
+    const bool past_welcome = !setup.box_answers.empty() && setup.box_answers.front() == IDOK;
+    const std::string expected = past_welcome ? expected_error_lines(p.sb) : std::string();
     const bool starts = shown.err.compare(0, expected.size(), expected) == 0;
     if (!expected.empty() && clean && !starts)
         problems.push_back("error lines \"" + shown.err + "\", expected \"" + expected + "\"");
@@ -319,9 +323,9 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
         j.problems.push_back(problem);
     if (j.run.exited) {
         const std::vector<std::string> said =
-            said_problems(p, before, j.after, j.kept, j.run, clean && !setup.unprivileged);
+            said_problems(p, before, j.after, j.kept, j.run, setup, clean && !setup.unprivileged);
         j.problems.insert(j.problems.end(), said.begin(), said.end());
-        if (clean && !setup.unprivileged && p.every_clash_yes && &before == &p.before)
+        if (clean && !setup.unprivileged && p.every_clash_yes && p.sb.home_trash && &before == &p.before)
             for (const std::string& problem : check_merges_complete(p.sb, before, j.run, j.kept))
                 j.problems.push_back(problem);
     }
@@ -338,7 +342,7 @@ judged run_repair(const prepared& p, const run_setup& setup, const world& first_
     for (const std::string& problem : own.problems) j.problems.push_back("on its own: " + problem);
     check_trash_places(p.sb, own, j.after, j.problems);
     if (j.run.exited) {
-        for (const std::string& problem : said_problems(p, first_after, j.after, own, j.run, !setup.unprivileged))
+        for (const std::string& problem : said_problems(p, first_after, j.after, own, j.run, setup, !setup.unprivileged))
             j.problems.push_back("on its own: " + problem);
     }
     j.kept = check_conservation(p.sb, p.before, j.after, plan_moves(p.sb.bases()), false, first_cleanup_may_fail);
