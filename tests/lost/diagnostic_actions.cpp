@@ -27,7 +27,18 @@ std::string real_path(const std::string& shown, const base_forms& bases) {
         if (!narrow.empty() && shown.compare(0, narrow.size(), narrow) == 0)
             return posix_form(real + shown.substr(narrow.size()));
     }
-    return posix_form(shown);
+    // A folder the program was given through "x/.." shows that way in its lines: compare the
+    // forms the kernel resolves, at a whole component.
+    const std::string resolved = posix_form(shown);
+    for (const auto& [narrow, real] : bases) {
+        if (narrow.empty()) continue;
+        std::string base = posix_form(narrow);
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        if (resolved.compare(0, base.size(), base) == 0 &&
+            (resolved.size() == base.size() || resolved[base.size()] == '/'))
+            return posix_form(real + resolved.substr(base.size()));
+    }
+    return resolved;
 }
 
 }  // namespace

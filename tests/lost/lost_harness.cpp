@@ -193,6 +193,9 @@ std::vector<std::string> check_merges_complete(const sandbox& sb, const world& b
             return a.kind == action_kind::move_contents && a.source == m.source && a.target == m.target;
         });
         if (!merged) continue;
+        // A target that is a file cannot become the folder the files go into: no clash is asked.
+        const auto target = before.items.find(m.target);
+        if (target != before.items.end() && target->second.kind != entry_kind::folder) continue;
         for (const auto& [path, e] : before.items) {
             if (parent_of(path) != m.source || e.kind == entry_kind::folder) continue;
             struct stat st {};
