@@ -9,10 +9,8 @@
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
-namespace {
 
-// The non-empty components of an absolute path, "." and ".." kept.
-std::vector<std::string_view> components(std::string_view path) {
+std::vector<std::string_view> path_components(std::string_view path) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < path.size()) {
@@ -24,6 +22,8 @@ std::vector<std::string_view> components(std::string_view path) {
     return out;
 }
 
+namespace {
+
 int resolve(std::string_view path, bool last_may_be_dot, std::string& clean) {
     std::string whole;
     if (path.empty() || path.front() != '/') {
@@ -33,7 +33,7 @@ int resolve(std::string_view path, bool last_may_be_dot, std::string& clean) {
         whole.push_back('/');
     }
     whole.append(path);
-    const std::vector<std::string_view> parts = components(whole);
+    const std::vector<std::string_view> parts = path_components(whole);
     if (!last_may_be_dot && !parts.empty() && (parts.back() == "." || parts.back() == "..")) return EINVAL;
 
     std::size_t after_last_dotdot = 0;

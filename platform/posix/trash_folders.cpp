@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/posix/make_folders.h"
+#include "platform/posix/absolute_path.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/windows_paths.h"
 #include "platform/posix/xdg_folders.h"
@@ -12,25 +13,14 @@
 namespace posix {
 namespace {
 
-// The components of an absolute path, "//" and "." left out; ".." kept for the kernel.
-std::vector<std::string> components(std::string_view path) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        std::size_t end = path.find('/', i);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view part = path.substr(i, end - i);
-        if (!part.empty() && part != ".") out.emplace_back(part);
-        i = end + 1;
-    }
-    return out;
-}
-
 // Resolves the deepest folder of `path` that exists and puts the missing rest after it. A ".."
 // in the missing rest has nothing the kernel could resolve it against: ENOTSUP. What exists
 // must be a folder (ENOTDIR for a FIFO, a device or a file), since nothing can be made in it.
 int resolve_partly(std::string_view path, std::string& resolved, dev_t& device) {
-    const std::vector<std::string> parts = components(path);
+    // "//" and "." left out; ".." kept for the kernel.
+    std::vector<std::string_view> parts;
+    for (const std::string_view part : path_components(path))
+        if (part != ".") parts.push_back(part);
     for (std::size_t existing = parts.size();; --existing) {
         std::string prefix = "/";
         for (std::size_t k = 0; k < existing; ++k) prefix = join(prefix, parts[k]);
