@@ -35,32 +35,35 @@ int through_buffer(copy_methods& m, int in, int out, off_t& left) {
     return 0;
 }
 
+// Sends what is left through one kernel method until it is all gone, the method fails, or the
+// kernel refuses it for these two files (then `refused_here` is set and the next method goes on).
+template <typename Send>
+int send_by_kernel(off_t& left, bool& refused_here, Send send) {
+    while (left > 0 && !refused_here) {
+        const ssize_t n = send(chunk(left, most_at_once));
+        if (n > 0) {
+            left -= n;
+            continue;
+        }
+        if (n == 0) return ENODATA;
+        if (errno == EINTR) continue;
+        if (!refused(errno)) return errno;
+        refused_here = true;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int copy_bytes(copy_methods& m, int in, int out, off_t size) {
     off_t left = size;
-    while (left > 0 && !m.no_copy_file_range) {
-        const ssize_t n = sys_copy_file_range(in, nullptr, out, nullptr, chunk(left, most_at_once), 0);
-        if (n > 0) {
-            left -= n;
-            continue;
-        }
-        if (n == 0) return ENODATA;
-        if (errno == EINTR) continue;
-        if (!refused(errno)) return errno;
-        m.no_copy_file_range = true;
-    }
-    while (left > 0 && !m.no_sendfile) {
-        const ssize_t n = sys_sendfile(out, in, nullptr, chunk(left, most_at_once));
-        if (n > 0) {
-            left -= n;
-            continue;
-        }
-        if (n == 0) return ENODATA;
-        if (errno == EINTR) continue;
-        if (!refused(errno)) return errno;
-        m.no_sendfile = true;
-    }
+    if (const int e = send_by_kernel(left, m.no_copy_file_range, [&](std::size_t n) {
+            return sys_copy_file_range(in, nullptr, out, nullptr, n, 0);
+        }))
+        return e;
+    if (const int e = send_by_kernel(left, m.no_sendfile,
+                                     [&](std::size_t n) { return sys_sendfile(out, in, nullptr, n); }))
+        return e;
     return through_buffer(m, in, out, left);
 }
 
