@@ -18,13 +18,13 @@
 #include <random>
 #include <set>
 
-#include "platform/posix/shell_operation.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
 #include "platform/win32_api.h"
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"
 #include "tests/lost/text_forms.h"
+#include "tests/posix/shell_calls.h"
 
 namespace lost {
 namespace {
@@ -87,16 +87,8 @@ move_run run_move(const std::string& from_folder, const std::string& to_folder, 
         if (setup.without_tmpfile) posix::fail_syscall(posix::sys::open_tmpfile, 1, EOPNOTSUPP, true);
         child = setup;
         posix::set_syscall_gate(count_and_kill);
-        const std::u16string from = utf16(from_folder) + u"\\*.*" + std::u16string(2, u'\0');
-        const std::u16string to = utf16(to_folder) + std::u16string(2, u'\0');
-        const std::u16string title = u"Moving contents";
-        SHFILEOPSTRUCTW op{};
-        op.wFunc = FO_MOVE;
-        op.pFrom = wide(from);
-        op.pTo = wide(to);
-        op.fFlags = move_flags;
-        op.lpszProgressTitle = wide(title);
-        const long result[2] = {posix::shell_file_operation(&op), child_calls};
+        const shell_result moved = shell_move(utf16(from_folder) + u"\\*.*", utf16(to_folder), move_flags);
+        const long result[2] = {moved.code, child_calls};
         [[maybe_unused]] const ssize_t n = ::write(report[1], result, sizeof result);
         ::_exit(0);
     }
