@@ -3,7 +3,6 @@
 
 #include "app/plan.h"
 #include "fileops/compound_ops.h"
-#include "log/echo_nospace.h"
 #include "paths/existence.h"
 
 namespace {
@@ -60,35 +59,21 @@ bool run_members(const cleanup_step& step, const std::u16string& base) {
     return any_changed;
 }
 
-// True when a query cannot rule out a file: the item is one, or the query failed.
-bool may_be_file(const std::u16string& path) {
-    const item_state state = query_item(path);
-    return state == item_state::file || state == item_state::unknown;
-}
-
-// Anything at a path of the unit's targets, file or folder, stops the unit: a move onto a
-// folder would put the item inside it, apart from the rest.
-bool target_blocks_unit(const std::u16string& target) {
-    const item_state state = query_item(target);
-    if (state != item_state::file && state != item_state::folder) return false;
-    echo_nospace() << "  No move (exists): " << target;
-    return true;
-}
-
 // The database and the companions beside it move as one unit, so that they end up together,
 // either at the target or (for the old folder's removal) at the source. Anything at the
 // database's target or at any companion's target stops the whole unit before anything moves,
 // whether or not the source has that companion: the database would otherwise arrive beside
-// someone else's journal or log, which would be rolled back or replayed into it. A database or
+// someone else's journal or log, which would be rolled back or replayed into it, and a move
+// onto a folder would put the item inside it, apart from the rest. A database or
 // companion whose query failed counts as there, so that a failing disk cannot split the unit.
 // When a move fails, the companions already moved go back, the last one first.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
     std::vector<const char16_t*> companions;
-    if (may_be_file(source)) {
-        if (target_blocks_unit(target)) return false;
+    if (file_may_exist(source)) {
+        if (target_item_blocks_move(target)) return false;
         for (const char16_t* suffix : database_companions) {
-            if (target_blocks_unit(target + suffix)) return false;
-            if (may_be_file(source + suffix)) companions.push_back(suffix);
+            if (target_item_blocks_move(target + suffix)) return false;
+            if (file_may_exist(source + suffix)) companions.push_back(suffix);
         }
     }
     std::vector<const char16_t*> moved;

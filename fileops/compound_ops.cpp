@@ -12,6 +12,10 @@ constexpr const char16_t* sidecar_suffixes[] = {u".db-journal", u".db-shm", u".d
 constexpr char16_t database_suffix[] = u".db";
 constexpr char16_t backup_suffix[] = u".bak";
 
+void write_no_move_line(const std::u16string& target) {
+    echo_nospace() << "  No move (exists): " << target;
+}
+
 bool is_directory_empty(const std::u16string& path) {
     return os().PathIsDirectoryEmptyW(wide(path)) != 0;
 }
@@ -34,9 +38,7 @@ bool force_delete_sidecars(const std::u16string& file_path) {
     // A journal, WAL or shared-memory file beside its database is part of that database: the
     // hot journal repairs it and the WAL holds committed transactions. Only the backup may go.
     // A query that failed without saying "not found" leaves the database possibly there.
-    const item_state database = query_item(base + database_suffix);
-    if (database == item_state::file || database == item_state::unknown)
-        return force_delete(base + backup_suffix);
+    if (file_may_exist(base + database_suffix)) return force_delete(base + backup_suffix);
     bool any_removed = false;
     for (const char16_t* suffix : sidecar_suffixes)
         if (force_delete(base + suffix)) any_removed = true;
@@ -65,15 +67,19 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
     return moved;
 }
 
-bool target_file_blocks_move(const std::u16string& target) {
-    if (!file_exists(target)) return false;
-    echo_nospace() << "  No move (exists): " << target;
+bool target_item_blocks_move(const std::u16string& target) {
+    const item_state state = query_item(target);
+    if (state != item_state::file && state != item_state::folder) return false;
+    write_no_move_line(target);
     return true;
 }
 
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite) {
-    if (!overwrite && target_file_blocks_move(target)) return false;
+    if (!overwrite && file_exists(target)) {
+        write_no_move_line(target);
+        return false;
+    }
     echo_nospace() << "Move: " << source << " -> " << target;
     return move_item(source, target);
 }

@@ -13,6 +13,6 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite);
 
-// True when a file is at `target`, after writing the "  No move (exists): " line that a move
-// without overwrite writes there.
-bool target_file_blocks_move(const std::u16string& target);
+// True when a file or a folder is at `target`, after writing the "  No move (exists): " line
+// that a move without overwrite writes for a file there.
+bool target_item_blocks_move(const std::u16string& target);

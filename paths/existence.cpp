@@ -54,3 +54,8 @@ item_state query_item(const std::u16string& path) {
     }
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? item_state::folder : item_state::file;
 }
+
+bool file_may_exist(const std::u16string& path) {
+    const item_state state = query_item(path);
+    return state == item_state::file || state == item_state::unknown;
+}

@@ -14,3 +14,7 @@ bool file_exists(const std::u16string& path);
 // (access denied, a failing disk), and the item may be there.
 enum class item_state { missing, file, folder, unknown };
 item_state query_item(const std::u16string& path);
+
+// True when one query cannot rule out a file at the path: it names a file, or the query failed
+// without saying "not found".
+bool file_may_exist(const std::u16string& path);
