@@ -90,5 +90,7 @@ extern const std::span<const cleanup_step> beta_leftover_steps;
 extern const std::span<const cleanup_step> empty_folder_sweep_steps;
 
 // Runs the rows of one phase in order, inserting each reported change's line into `lines`.
-void run_phase(std::span<const cleanup_step> steps, const decision_flags& flags,
+// Between two rows it asks whether the run is to stop; false when it stopped (or was asked to
+// while the last row ran), true when the phase ran to its end.
+bool run_phase(std::span<const cleanup_step> steps, const decision_flags& flags,
                const known_folders& folders, summary_set& lines);

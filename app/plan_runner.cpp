@@ -4,6 +4,7 @@
 #include "app/plan.h"
 #include "fileops/compound_ops.h"
 #include "paths/existence.h"
+#include "platform/win32_api.h"
 
 namespace {
 
@@ -116,9 +117,10 @@ bool run_step(const cleanup_step& step, const std::u16string& base) {
 
 }  // namespace
 
-void run_phase(std::span<const cleanup_step> steps, const decision_flags& flags,
+bool run_phase(std::span<const cleanup_step> steps, const decision_flags& flags,
                const known_folders& folders, summary_set& lines) {
     for (const cleanup_step& step : steps) {
+        if (os().stop_requested()) return false;
         if (!gate_open(step.gate, flags)) continue;
         // An unresolved base folder leaves the step out entirely: no query, no line, no
         // action. Its paths would otherwise be relative to whatever the current folder is.
@@ -126,4 +128,5 @@ void run_phase(std::span<const cleanup_step> steps, const decision_flags& flags,
         if (base.empty()) continue;
         if (run_step(step, base)) lines.insert(std::u16string(step.summary));
     }
+    return !os().stop_requested();
 }

@@ -48,10 +48,11 @@ int run_session() {
     if (decide(folders.ProgramFilesX86, folders.Documents, flags) == decision_outcome::cancelled)
         return 1;
 
-    run_phase(old_product_data_steps, flags, folders, lines);
-    run_phase(sound_bank_steps, flags, folders, lines);
-    run_phase(beta_leftover_steps, flags, folders, lines);
-    run_phase(empty_folder_sweep_steps, flags, folders, lines);
+    // Asked to stop, the run ends after the step in flight, without a summary: what it did
+    // is whole, and a new run takes up what is left.
+    for (const auto phase : {old_product_data_steps, sound_bank_steps, beta_leftover_steps,
+                             empty_folder_sweep_steps})
+        if (!run_phase(phase, flags, folders, lines)) return 1;
 
     show_box(build_summary_text(lines), summary_type);
     return 0;

@@ -146,6 +146,10 @@ struct platform_api {
     // after a failed GetFileAttributesW, to tell a missing item from a failing query).
     DWORD(WINAPI* GetLastError)();
     BOOL(WINAPI* IsCharAlphaW)(WCHAR ch);  // the wide alphabetic test
+    // Not a Win32 function: whether the run has been asked to stop (on Linux a SIGINT, SIGTERM
+    // or SIGHUP). Read between two steps of the plan, so that a step in flight, such as a
+    // database moving with its companions, finishes or goes back before the run ends.
+    bool (*stop_requested)();
 };
 
 // The table in force. The program entry installs its backend before anything else runs.

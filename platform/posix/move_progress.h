@@ -19,6 +19,9 @@ struct move_progress {
     struct timespec last_draw {};
     bool drawn = false;
     int tty = -1;
+    // Set when the user cancels the move in its progress window; the move stops before its
+    // next entry.
+    bool cancel_requested = false;
 };
 
 // How long an entry takes: a rename is quick, so the clock is read only every few of them; a

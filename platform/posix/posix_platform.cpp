@@ -5,6 +5,7 @@
 #include "platform/posix/known_folders.h"
 #include "platform/posix/message_box.h"
 #include "platform/posix/shell_operation.h"
+#include "platform/posix/stop_request.h"
 #include "platform/win32_api.h"
 
 namespace {
@@ -18,6 +19,7 @@ const platform_api posix_table = {
     .GetFileAttributesW = posix::file_attributes,
     .GetLastError = posix::last_error,
     .IsCharAlphaW = posix::char_is_alpha,
+    .stop_requested = posix::run_stop_requested,
 };
 
 }  // namespace

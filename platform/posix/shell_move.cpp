@@ -12,12 +12,23 @@
 #include "platform/posix/make_folders.h"
 #include "platform/posix/move_errors.h"
 #include "platform/posix/move_job.h"
+#include "platform/posix/stop_request.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/wildcard.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
 namespace {
+
+// Between two entries: a Cancel in the progress window or a request to stop the run ends the
+// move there, aborted; the entry in flight has finished or gone back.
+bool stop_here(move_job& job) {
+    if (job.cancelled) return true;
+    if (!job.progress.cancel_requested && !run_stop_requested()) return false;
+    job.aborted = true;
+    job.cancelled = true;
+    return true;
+}
 
 // One entry: a rename where source and target share a file system, else a copy into the batch.
 void move_entry(move_job& job, cross_batch& batch, const std::string& name, unsigned char type,
@@ -147,7 +158,7 @@ void move_taken(move_job& job, int folder_fd, std::string_view pattern, const pl
     cross_batch batch(again.fd, to);
     progress_start(job.progress, job.title, total);
     dir_entry e{};
-    while (!job.cancelled && next_entry(listing, e)) {
+    while (!stop_here(job) && next_entry(listing, e)) {
         if (!taken(job, again.fd, e, pattern)) continue;
         const std::string name(e.name);
         move_entry(job, batch, name, e.type, name);
@@ -236,7 +247,7 @@ int shell_move(const std::vector<std::string>& sources, const std::string& targe
     if (absolute_folder_path(target, to) != 0) return move_error_invalid_name;
     const bool target_ends_in_dot = ends_in_dot(target);
     for (const std::string& source : sources) {
-        if (job.cancelled) break;
+        if (stop_here(job)) break;
         const std::size_t slash = source.rfind('/');
         const std::string last = slash == std::string::npos ? source : source.substr(slash + 1);
         if (is_wildcard(last)) {

@@ -3,6 +3,9 @@
 #include "platform/win32_api.h"
 
 namespace {
+// A windowed program without a window is sent no console or session-end events to stop on.
+bool never_asked_to_stop() { return false; }
+
 const platform_api win32_table = {
     .MessageBoxW = ::MessageBoxW,
     .SHGetKnownFolderPath = ::SHGetKnownFolderPath,
@@ -12,6 +15,7 @@ const platform_api win32_table = {
     .GetFileAttributesW = ::GetFileAttributesW,
     .GetLastError = ::GetLastError,
     .IsCharAlphaW = ::IsCharAlphaW,
+    .stop_requested = never_asked_to_stop,
 };
 }  // namespace
 

@@ -239,6 +239,12 @@ BOOL WINAPI rec_IsCharAlphaW(WCHAR ch) {
     return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
 }
 
+bool rec_stop_requested() {
+    if (st->plan.stop_after_shell_call > 0 && static_cast<int>(st->shells.size()) >= st->plan.stop_after_shell_call)
+        return true;
+    return st->wrapped ? st->wrapped->stop_requested() : false;
+}
+
 const platform_api recording_table = {
     .MessageBoxW = rec_MessageBoxW,
     .SHGetKnownFolderPath = rec_SHGetKnownFolderPath,
@@ -248,6 +254,7 @@ const platform_api recording_table = {
     .GetFileAttributesW = rec_GetFileAttributesW,
     .GetLastError = rec_GetLastError,
     .IsCharAlphaW = rec_IsCharAlphaW,
+    .stop_requested = rec_stop_requested,
 };
 
 }  // namespace

@@ -88,6 +88,10 @@ struct script {
     // (otherwise only A to Z and a to z).
     bool every_unit_alphabetic = false;
 
+    // From this many shell calls on (1-based; 0: never), the run reads as asked to stop, as
+    // after a signal. Unscripted, a wrapped table is asked. Reading it is not recorded.
+    int stop_after_shell_call = 0;
+
     // Called after each recorded shell call (not a faulted one), before it returns: lets a test
     // show the call's effect on the scripted answers, such as a folder that is now empty.
     std::function<void(const shell_call&)> after_shell;
