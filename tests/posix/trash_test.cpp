@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/posix/syscalls.h"
@@ -646,6 +647,58 @@ TEST(trash, long_names_are_cut_at_a_byte_of_the_raw_name_and_never_to_nothing) {
                                          ? c.first_trash_name.substr(0, 243) + ".2"
                                          : c.first_trash_name.substr(0, dot - 2) + ".2" + c.first_trash_name.substr(dot);
         EXPECT_EQ(read_file(box.trash / "files" / numbered), "copy 1");
+    }
+}
+
+// A cut never splits a character of a UTF-8 name, whatever its length and wherever it stands
+// before the cut: the first copy's name, the numbered second copy's (the number pushes the name
+// past the limit again) and both info files keep whole characters.
+TEST(trash, long_utf8_names_are_cut_between_characters) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes
+    const std::string euro = "\xE2\x82\xAC";        // three bytes
+    const std::string e_acute = "\xC3\xA9";          // two bytes
+    struct cut_case {
+        std::string name;
+        std::string first;   // its name in the trash
+        std::string second;  // the next copy's
+    };
+    const auto a = [](std::size_t n) { return std::string(n, 'a'); };
+    const cut_case cases[] = {
+        // The character ends exactly at the limit: kept.
+        {a(241) + emoji + "bb", a(241) + emoji, a(241) + ".2"},
+        // The cut falls after its first, second or third byte: the character goes whole.
+        {a(242) + emoji + "bb", a(242), a(242) + ".2"},
+        {a(243) + emoji + "bb", a(243), a(243) + ".2"},
+        {a(244) + emoji + "bb", a(244), a(243) + ".2"},
+        {a(243) + euro + "bb", a(243), a(243) + ".2"},
+        {a(244) + euro + "bb", a(244), a(243) + ".2"},
+        {a(244) + e_acute + "bb", a(244), a(243) + ".2"},
+        // Cut before the extension, which stays whole.
+        {a(239) + emoji + ".db", a(239) + ".db", a(239) + ".2.db"},
+        {a(238) + emoji + emoji + ".db", a(238) + emoji + ".db", a(238) + ".2.db"},
+        // The name fits; only the number makes the cut, and it lands inside the character.
+        {a(237) + emoji + ".db", a(237) + emoji + ".db", a(237) + ".2.db"},
+        {a(238) + euro + ".db", a(238) + euro + ".db", a(238) + ".2.db"},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        sandbox box;
+        freeze_clock();
+        for (int copy = 0; copy < 2; ++copy) {
+            write_file(box.root / c.name, "copy " + std::to_string(copy));
+            ASSERT_EQ(shell_delete(wide_path(box.root / c.name)).code, 0);
+        }
+        std::vector<std::string> names{c.first, c.second};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(listing(box.trash / "files"), names);
+        std::vector<std::string> info_names;
+        for (const auto& [trash_name, info] : info_files(box.trash)) {
+            info_names.push_back(trash_name);
+            EXPECT_NE(info.find("\nPath=" + box.root.string() + "/aaa"), std::string::npos) << info;
+        }
+        EXPECT_EQ(info_names, names);
+        EXPECT_EQ(read_file(box.trash / "files" / c.first), "copy 0");
+        EXPECT_EQ(read_file(box.trash / "files" / c.second), "copy 1");
     }
 }
 
