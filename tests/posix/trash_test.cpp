@@ -250,6 +250,34 @@ TEST(trash, refuses_and_leaves_everything_in_place) {
     EXPECT_EQ(listing(box.root), before);
 }
 
+// Only the trash itself, what is in it and the folders above it are refused: a neighbour whose
+// name merely begins like the trash's, or like a folder above it, goes to the trash as any item.
+TEST(trash, names_that_only_begin_like_the_home_trash_or_a_folder_above_it_are_trashed) {
+    sandbox box;
+    struct neighbour {
+        fs::path item;  // below the sandbox's root; a folder holds one file
+        bool folder;
+    };
+    const neighbour cases[] = {
+        {"home/.local/share/Trash.old", false},
+        {"home/.local/share/Trash-1", true},
+        {"home/.local/share/Trashcan", false},
+        {"home/.local/share/Tras", true},
+        {"home/.local/sha", true},
+        {"hom", true},
+    };
+    fs::create_directories(box.trash);
+    for (const neighbour& c : cases) {
+        SCOPED_TRACE(c.item.string());
+        const fs::path item = box.root / c.item;
+        write_file(c.folder ? item / "inside" : item, "mine");
+        EXPECT_EQ(shell_delete(wide_path(item)).code, 0);
+        EXPECT_FALSE(fs::exists(item));
+        const fs::path trashed = box.trash / "files" / c.item.filename();
+        EXPECT_EQ(read_file(c.folder ? trashed / "inside" : trashed), "mine");
+    }
+}
+
 // A home trash that is not a folder of ours is not used, and the call says why: not a folder,
 // or not ours. (It once answered "invalid parameter", an errno left over from an earlier call.)
 TEST(trash, a_home_trash_that_is_not_ours_is_refused_with_its_own_reason) {
@@ -421,6 +449,35 @@ TEST(trash, top_folder_trash_on_another_file_system) {
     EXPECT_NE(shell_delete(wide_path(trash / "files" / "d")).code, 0);
     EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
     EXPECT_EQ(listing(other.mount), before);
+}
+
+// The same on a second file system: beside its top-folder trashes, not in them.
+TEST(trash, names_that_only_begin_like_a_top_folder_trash_are_trashed) {
+    sandbox box;
+    second_file_system other(box.root / "media", "ext4");
+    if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
+    const std::string uid = std::to_string(geteuid());
+    fs::create_directories(other.mount / ".Trash");
+    fs::permissions(other.mount / ".Trash", fs::perms::all | fs::perms::sticky_bit);
+    const fs::path admin_trash = other.mount / ".Trash" / uid;
+    const std::string beside_both[] = {".Trash-" + uid + "x", ".Trash-" + uid + "0", ".Trash-",
+                                       ".Trash.old", ".Tras"};
+    for (const std::string& name : beside_both) {
+        SCOPED_TRACE(name);
+        write_file(other.mount / name / "inside", "mine");
+        EXPECT_EQ(shell_delete(wide_path(other.mount / name)).code, 0);
+        EXPECT_FALSE(fs::exists(other.mount / name));
+        EXPECT_EQ(read_file(admin_trash / "files" / name / "inside"), "mine");
+    }
+    // Without an administrator's trash the user's own serves, beside its neighbours.
+    fs::remove_all(other.mount / ".Trash");
+    const fs::path own_trash = other.mount / (".Trash-" + uid);
+    for (const std::string& name : {".Trash-" + uid + "x", std::string(".Trash-")}) {
+        SCOPED_TRACE(name);
+        write_file(other.mount / name, "mine");
+        EXPECT_EQ(shell_delete(wide_path(other.mount / name)).code, 0);
+        EXPECT_EQ(read_file(own_trash / "files" / name), "mine");
+    }
 }
 
 TEST(trash, a_dot_trash_that_is_not_sticky_or_is_a_link_is_passed_over) {
