@@ -11,14 +11,6 @@ namespace {
 
 thread_local DWORD thread_last_error = 0;
 
-// Only a missing item (or a missing folder on the way to it) reads as "not found"; any other
-// failure says nothing about whether the item is there.
-DWORD query_error_from_errno(int error) {
-    if (error == ENOENT) return ERROR_FILE_NOT_FOUND;
-    if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
-    return static_cast<DWORD>(win32_error_from_errno(error));
-}
-
 DWORD failed(DWORD error) {
     thread_last_error = error;
     return INVALID_FILE_ATTRIBUTES;
@@ -37,7 +29,7 @@ bool hidden_name(const std::string& path) {
 
 DWORD WINAPI file_attributes(LPCWSTR path) {
     const std::optional<std::string> native = native_path(path);
-    if (!native || native->empty()) return failed(static_cast<DWORD>(win_error_invalid_name));
+    if (!native || native->empty()) return failed(ERROR_INVALID_NAME);
     struct stat st {};
     if (sys_lstat(native->c_str(), &st) != 0) return failed(query_error_from_errno(errno));
     DWORD attributes = 0;

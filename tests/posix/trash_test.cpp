@@ -12,7 +12,7 @@
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/trash.h"
-#include "platform/posix/win32_errors.h"
+#include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/run_command.h"
 #include "tests/posix/sandbox.h"
@@ -233,15 +233,15 @@ TEST(trash, refuses_and_leaves_everything_in_place) {
         int code;
     };
     const refusal cases[] = {
-        {u"/", posix::win_error_busy},
-        {u"\\", posix::win_error_busy},
-        {wide_path(box.trash), posix::win_error_invalid_parameter},
-        {wide_path(box.trash / "info"), posix::win_error_invalid_parameter},
-        {wide_path(box.trash / "files" / "old"), posix::win_error_invalid_parameter},
-        {wide_path(box.data), posix::win_error_invalid_parameter},
-        {wide_path(box.home), posix::win_error_invalid_parameter},
-        {wide_path(box.home) + u"\\x\\..\\notes.txt", posix::win_error_file_not_found},  // x is missing
-        {wide_path(box.root / "missing"), posix::win_error_file_not_found},
+        {u"/", ERROR_BUSY},
+        {u"\\", ERROR_BUSY},
+        {wide_path(box.trash), ERROR_INVALID_PARAMETER},
+        {wide_path(box.trash / "info"), ERROR_INVALID_PARAMETER},
+        {wide_path(box.trash / "files" / "old"), ERROR_INVALID_PARAMETER},
+        {wide_path(box.data), ERROR_INVALID_PARAMETER},
+        {wide_path(box.home), ERROR_INVALID_PARAMETER},
+        {wide_path(box.home) + u"\\x\\..\\notes.txt", ERROR_FILE_NOT_FOUND},  // x is missing
+        {wide_path(box.root / "missing"), ERROR_FILE_NOT_FOUND},
     };
     for (const refusal& c : cases) {
         const shell_result r = shell_delete(c.path);
@@ -288,28 +288,28 @@ TEST(trash, a_home_trash_that_is_not_ours_is_refused_with_its_own_reason) {
         bool needs_root;
     };
     const unusable_case cases[] = {
-        {"the trash a file", [](const fs::path& t) { write_file(t, "not a folder"); }, posix::win_error_file_not_found, false},
+        {"the trash a file", [](const fs::path& t) { write_file(t, "not a folder"); }, ERROR_FILE_NOT_FOUND, false},
         {"the trash a link to a folder",
          [](const fs::path& t) {
              fs::create_directories(t.parent_path() / "elsewhere" / "files");
              fs::create_directories(t.parent_path() / "elsewhere" / "info");
              fs::create_directory_symlink("elsewhere", t);
          },
-         posix::win_error_file_not_found, false},
+         ERROR_FILE_NOT_FOUND, false},
         {"files/ a link to a folder",
          [](const fs::path& t) {
              fs::create_directories(t / "info");
              fs::create_directories(t / "elsewhere");
              fs::create_directory_symlink("elsewhere", t / "files");
          },
-         posix::win_error_file_not_found, false},
+         ERROR_FILE_NOT_FOUND, false},
         {"the trash someone else's",
          [](const fs::path& t) {
              fs::create_directories(t / "files");
              fs::create_directories(t / "info");
              if (chown(t.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
          },
-         posix::win_error_access_denied, true},
+         ERROR_ACCESS_DENIED, true},
     };
     for (const unusable_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -327,7 +327,7 @@ TEST(trash, delete_without_allow_undo_is_refused) {
     sandbox box;
     write_file(box.root / "f", "x");
     EXPECT_EQ(shell_delete(wide_path(box.root / "f"), FOF_SILENT | FOF_NOCONFIRMATION).code,
-              posix::win_error_not_supported);
+              ERROR_NOT_SUPPORTED);
     EXPECT_EQ(read_file(box.root / "f"), "x");
     EXPECT_FALSE(fs::exists(box.trash / "info"));
 }
@@ -447,7 +447,7 @@ TEST(trash, top_folder_trash_on_another_file_system) {
     EXPECT_NE(shell_delete(wide_path(other.mount / ".Trash")).code, 0);
     EXPECT_NE(shell_delete(wide_path(trash)).code, 0);
     EXPECT_NE(shell_delete(wide_path(trash / "files" / "d")).code, 0);
-    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, ERROR_BUSY);
     EXPECT_EQ(listing(other.mount), before);
 }
 
@@ -507,9 +507,9 @@ TEST(trash, a_mount_point_is_refused) {
     second_file_system other(box.root / "mnt", "tmpfs");
     if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
     write_file(other.mount / "inside", "x");
-    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, ERROR_BUSY);
     fs::create_directories(box.root / "detour");
-    EXPECT_EQ(shell_delete(wide_path(box.root) + u"\\detour\\..\\mnt").code, posix::win_error_busy);
+    EXPECT_EQ(shell_delete(wide_path(box.root) + u"\\detour\\..\\mnt").code, ERROR_BUSY);
     EXPECT_EQ(read_file(other.mount / "inside"), "x");
 }
 
@@ -542,7 +542,7 @@ TEST(trash, without_a_usable_home_trash_an_item_elsewhere_stays_too) {
         fs::remove_all(box.trash);
         c.make(box);
         write_file(other.mount / "b", "b");
-        EXPECT_EQ(shell_delete(wide_path(other.mount / "b")).code, posix::win_error_file_not_found);
+        EXPECT_EQ(shell_delete(wide_path(other.mount / "b")).code, ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(read_file(other.mount / "b"), "b");
         EXPECT_FALSE(fs::exists(other.mount / (".Trash-" + std::to_string(geteuid()))));
         EXPECT_FALSE(fs::exists(other.mount / ".Trash"));
@@ -600,11 +600,11 @@ TEST(trash, the_home_trash_is_found_on_resolved_folders_or_nothing_is_trashed) {
             EXPECT_EQ(read_file(trash / "files" / "f"), "x");
             EXPECT_EQ(read_file(trash / "info" / "f.trashinfo"), info_text((home / "Documents" / "f").string()));
             // The trash itself is refused, whichever way its path is written.
-            EXPECT_EQ(shell_delete(wide_path(trash / "files" / "f")).code, posix::win_error_invalid_parameter);
-            EXPECT_EQ(shell_delete(wide_path(home / ".local" / "share")).code, posix::win_error_invalid_parameter);
+            EXPECT_EQ(shell_delete(wide_path(trash / "files" / "f")).code, ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(shell_delete(wide_path(home / ".local" / "share")).code, ERROR_INVALID_PARAMETER);
             EXPECT_EQ(read_file(trash / "files" / "f"), "x");
         } else {
-            EXPECT_EQ(r.code, posix::win_error_not_supported);
+            EXPECT_EQ(r.code, ERROR_NOT_SUPPORTED);
             EXPECT_EQ(read_file(home / "Documents" / "f"), "x");
             EXPECT_FALSE(fs::exists(trash));
         }
@@ -630,14 +630,14 @@ TEST(trash, a_path_through_dotdot_is_taken_as_the_kernel_resolves_it) {
         {"through a link to a folder", "link\\..\\f", 0, "real f", "real/f"},
         {"through a link, with // and .", "link//..\\.\\f", 0, "real f", "real/f"},
         {"a link after the ..", "detour\\..\\link\\g", 0, "sub g", "link/g"},
-        {"through a missing folder", "missing\\..\\f", posix::win_error_file_not_found, nullptr, nullptr},
-        {"through a file", "f\\..\\f", posix::win_error_file_not_found, nullptr, nullptr},
-        {"ending in ..", "real\\sub\\..", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"ending in .", "real\\.", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"ending in .. and a separator", "real\\sub\\..\\", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"the trash through ..", "detour\\..\\home\\.local\\share\\Trash", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"inside the trash through ..", "home\\.local\\share\\Trash\\files\\..\\files\\old", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"above the trash through ..", "detour\\..\\home", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"through a missing folder", "missing\\..\\f", ERROR_FILE_NOT_FOUND, nullptr, nullptr},
+        {"through a file", "f\\..\\f", ERROR_FILE_NOT_FOUND, nullptr, nullptr},
+        {"ending in ..", "real\\sub\\..", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"ending in .", "real\\.", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"ending in .. and a separator", "real\\sub\\..\\", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"the trash through ..", "detour\\..\\home\\.local\\share\\Trash", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"inside the trash through ..", "home\\.local\\share\\Trash\\files\\..\\files\\old", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"above the trash through ..", "detour\\..\\home", ERROR_INVALID_PARAMETER, nullptr, nullptr},
     };
     for (const dotdot_case& c : cases) {
         SCOPED_TRACE(c.label);
