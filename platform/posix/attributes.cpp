@@ -4,6 +4,7 @@
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/win32_errors.h"
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
@@ -16,13 +17,9 @@ DWORD failed(DWORD error) {
     return INVALID_FILE_ATTRIBUTES;
 }
 
-bool hidden_name(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') --end;
-    const std::size_t slash = path.rfind('/', end - 1);
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::string_view name(path.data() + start, end - start);
-    return name.size() > 0 && name.front() == '.' && name != "." && name != "..";
+bool hidden_name(std::string_view path) {
+    const std::string_view name = last_component(path);
+    return !name.empty() && name.front() == '.' && name != "." && name != "..";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/posix/stop_request.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/wildcard.h"
-#include "platform/posix/windows_paths.h"
+#include "platform/posix/kernel_paths.h"
 
 namespace posix {
 namespace {
@@ -95,11 +95,7 @@ int unusable_path(int error) { return error == ENOENT || error == ENOTDIR ? erro
 
 // Whether the last component, trailing separators aside, is "." or "..".
 bool ends_in_dot(std::string_view path) {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string_view::npos) return false;
-    const std::size_t slash = path.rfind('/', end);
-    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::string_view last = path.substr(start, end + 1 - start);
+    const std::string_view last = last_component(path);
     return last == "." || last == "..";
 }
 
@@ -241,12 +237,11 @@ int shell_move(const std::vector<std::string>& sources, const std::string& targe
     const bool target_ends_in_dot = ends_in_dot(target);
     for (const std::string& source : sources) {
         if (stop_here(job)) break;
-        const std::size_t slash = source.rfind('/');
-        const std::string last = slash == std::string::npos ? source : source.substr(slash + 1);
+        const std::string last = name_of(source);
         if (is_wildcard(last)) {
-            const std::string folder = slash == std::string::npos ? "." : source.substr(0, slash);
+            const std::string folder = source.find('/') == std::string::npos ? "." : parent_of(source);
             std::string clean_folder;
-            if (const int error = absolute_folder_path(folder.empty() ? "/" : folder, clean_folder)) {
+            if (const int error = absolute_folder_path(folder, clean_folder)) {
                 fail(job, unusable_path(error));
                 continue;
             }
