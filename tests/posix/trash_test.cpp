@@ -759,6 +759,21 @@ TEST(trash, long_utf8_names_are_cut_between_characters) {
     }
 }
 
+// A file system that takes shorter names than it claims answers ENAMETOOLONG for the info file:
+// the name is cut shorter again, and that cut too falls between characters.
+TEST(trash, a_name_cut_again_for_a_file_system_of_shorter_names_keeps_whole_characters) {
+    sandbox box;
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string name = std::string(226, 'a') + emoji + std::string(20, 'b');
+    write_file(box.root / name, "x");
+    fs::create_directories(box.trash / "info");
+    fs::create_directories(box.trash / "files");
+    posix::fail_syscall(sys::openat, 1, ENAMETOOLONG);
+    ASSERT_EQ(shell_delete(wide_path(box.root / name)).code, 0);
+    EXPECT_EQ(listing(box.trash / "files"), std::vector<std::string>{std::string(226, 'a')});
+    EXPECT_EQ(listing(box.trash / "info"), std::vector<std::string>{std::string(226, 'a') + ".trashinfo"});
+}
+
 // The case that found it: a Yes to a clash on such a name trashes the old file and moves the
 // new one in.
 TEST(trash, a_yes_to_a_clash_on_a_long_raw_name_trashes_the_old_file) {
