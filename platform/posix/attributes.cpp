@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/win32_errors.h"
-#include "platform/posix/kernel_paths.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {

@@ -9,13 +9,13 @@
 #include "platform/posix/absolute_path.h"
 #include "platform/posix/cross_move.h"
 #include "platform/posix/dir_listing.h"
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/make_folders.h"
 #include "platform/posix/move_errors.h"
 #include "platform/posix/move_job.h"
 #include "platform/posix/stop_request.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/wildcard.h"
-#include "platform/posix/kernel_paths.h"
 
 namespace posix {
 namespace {
