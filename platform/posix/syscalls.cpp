@@ -40,6 +40,21 @@ struct fault_rule {
 std::vector<fault_rule> rules;
 syscall_gate gate = nullptr;
 
+// What a wrapper returns when a fault fails its call; a call that cannot fail runs anyway.
+struct never_fails_t {};
+constexpr never_fails_t never_fails;
+
+template <class R, class V>
+bool fault_result(int error, V on_fault, R& result) {
+    errno = error;
+    result = on_fault;
+    return true;
+}
+template <class R>
+bool fault_result(int, never_fails_t, R&) {
+    return false;
+}
+
 // Counts the call and returns the errno a fault gives it, or 0 to let it run.
 int enter(sys which) {
     const long nth = ++counts[static_cast<std::size_t>(which)];
@@ -88,25 +103,6 @@ void reset_syscall_faults() {
     rules.clear();
     gate = nullptr;
 }
-
-namespace {
-
-// What a wrapper returns when a fault fails its call; a call that cannot fail runs anyway.
-struct never_fails_t {};
-constexpr never_fails_t never_fails;
-
-template <class R, class V>
-bool fault_result(int error, V on_fault, R& result) {
-    errno = error;
-    result = on_fault;
-    return true;
-}
-template <class R>
-bool fault_result(int, never_fails_t, R&) {
-    return false;
-}
-
-}  // namespace
 
 #define POSIX_GATED_WRAPPER(kind, ret, params, args, on_fault, libc)             \
     ret sys_##kind params {                                                      \
