@@ -4,15 +4,18 @@
 # scenario suites in one temporary prefix shared by this run, the end-to-end cases each in a
 # fresh prefix of its own on a virtual display.
 #
-# On a machine without the tools it prints "SKIPPED: ..." with the packages to install and
-# exits 0; it never reports a pass it did not see.
+# Run by hand on a machine without the tools, it prints "SKIPPED: ..." with the packages to
+# install and exits 0; it never reports a pass it did not see.
 #
 # test-windows.sh --build-dir DIR runs the tests of a Windows build already made in DIR (the
 # release build's), and there a missing package is a failure: a release is never made untested.
+# So it is with TIVALDE_WINDOWS_REQUIRED=1, which test-all.sh (and so CI) sets: the Windows
+# build is the product, and a run of every suite that could not run this one has not passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$(pwd)
 build_dir=
+required=${TIVALDE_WINDOWS_REQUIRED:-0}
 if [ "${1:-}" = --build-dir ]; then
   build_dir=${2:?usage: test-windows.sh [--build-dir DIR]}
 fi
@@ -34,7 +37,7 @@ need xdotool xdotool
 if [ ${#missing[@]} -ne 0 ]; then
   # One mention per package.
   list=$(printf '%s\n' "${missing[@]}" | sort -u | tr '\n' ' ')
-  if [ -n "$build_dir" ]; then
+  if [ -n "$build_dir" ] || [ "$required" = 1 ]; then
     echo "FAILED: the Windows suite needs the Debian packages: ${list% }" >&2
     exit 1
   fi
@@ -44,7 +47,10 @@ fi
 
 . "$here/scripts/wine-env.sh"
 if ! tivalde_wine_pick; then
-  [ -z "$build_dir" ] || { echo "FAILED: no usable Wine loader (Debian package wine64)" >&2; exit 1; }
+  if [ -n "$build_dir" ] || [ "$required" = 1 ]; then
+    echo "FAILED: no usable Wine loader (Debian package wine64)" >&2
+    exit 1
+  fi
   echo "SKIPPED: no usable Wine loader"
   exit 0
 fi

@@ -6,21 +6,9 @@
 #include <vector>
 
 #include "platform/posix/syscalls.h"
-#include "platform/posix/windows_paths.h"
+#include "platform/posix/kernel_paths.h"
 
 namespace posix {
-
-std::vector<std::string_view> path_components(std::string_view path) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        std::size_t end = path.find('/', i);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > i) out.push_back(path.substr(i, end - i));
-        i = end + 1;
-    }
-    return out;
-}
 
 namespace {
 
@@ -56,7 +44,7 @@ int resolve(std::string_view path, bool last_may_be_dot, std::string& clean) {
         rest.append(parts[k]);
         rest.push_back('/');
     }
-    std::optional<std::string> cleaned = clean_absolute(rest, base);
+    std::optional<std::string> cleaned = folded_path(rest, base);
     if (!cleaned) return EINVAL;
     clean = std::move(*cleaned);
     return 0;

@@ -4,12 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace posix {
-
-// The non-empty components of a path split at "/", "." and ".." kept as they stand.
-std::vector<std::string_view> path_components(std::string_view path);
 
 // `path` made absolute against the working folder (read only when `path` is relative), "//"
 // and "." folded, and a ".." resolved through the real folders: the part up to the last ".."

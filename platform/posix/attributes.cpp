@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/win32_errors.h"
 #include "platform/posix/windows_paths.h"
@@ -11,33 +12,21 @@ namespace {
 
 thread_local DWORD thread_last_error = 0;
 
-// Only a missing item (or a missing folder on the way to it) reads as "not found"; any other
-// failure says nothing about whether the item is there.
-DWORD query_error_from_errno(int error) {
-    if (error == ENOENT) return ERROR_FILE_NOT_FOUND;
-    if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
-    return static_cast<DWORD>(win32_error_from_errno(error));
-}
-
 DWORD failed(DWORD error) {
     thread_last_error = error;
     return INVALID_FILE_ATTRIBUTES;
 }
 
-bool hidden_name(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') --end;
-    const std::size_t slash = path.rfind('/', end - 1);
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::string_view name(path.data() + start, end - start);
-    return name.size() > 0 && name.front() == '.' && name != "." && name != "..";
+bool hidden_name(std::string_view path) {
+    const std::string_view name = last_component(path);
+    return !name.empty() && name.front() == '.' && name != "." && name != "..";
 }
 
 }  // namespace
 
 DWORD WINAPI file_attributes(LPCWSTR path) {
     const std::optional<std::string> native = native_path(path);
-    if (!native || native->empty()) return failed(static_cast<DWORD>(win_error_invalid_name));
+    if (!native || native->empty()) return failed(ERROR_INVALID_NAME);
     struct stat st {};
     if (sys_lstat(native->c_str(), &st) != 0) return failed(query_error_from_errno(errno));
     DWORD attributes = 0;

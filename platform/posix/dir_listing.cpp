@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/posix/syscalls.h"
@@ -52,7 +53,6 @@ bool next_entry(dir_listing& listing, dir_entry& entry) {
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         entry.name = std::string_view(name);
         entry.type = static_cast<unsigned char>(record[offsetof(linux_dirent64, d_type)]);
-        std::memcpy(&entry.inode, record + offsetof(linux_dirent64, d_ino), sizeof entry.inode);
         return true;
     }
 }

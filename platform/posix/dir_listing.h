@@ -4,7 +4,6 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <string_view>
 
 namespace posix {
@@ -12,7 +11,6 @@ namespace posix {
 struct dir_entry {
     std::string_view name;
     unsigned char type;  // DT_REG, DT_DIR, DT_LNK, ... or DT_UNKNOWN
-    std::uint64_t inode;
 };
 
 struct dir_listing {

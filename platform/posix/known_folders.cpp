@@ -8,7 +8,7 @@
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/utf.h"
-#include "platform/posix/windows_paths.h"
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/xdg_folders.h"
 
 namespace posix {
@@ -16,16 +16,6 @@ namespace {
 
 constexpr HRESULT E_INVALIDARG_ = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT E_OUTOFMEMORY_ = static_cast<HRESULT>(0x8007000E);
-
-// "//home//ana/" -> "/home/ana": a folder that began with "//" would read as a network share
-// once the program makes a long path of it.
-std::string with_single_slashes(const std::string& s) {
-    std::string out;
-    for (const char c : s)
-        if (c != '/' || out.empty() || out.back() != '/') out.push_back(c);
-    if (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
-}
 
 // The settings file's text, when it is a regular file. The open does not wait (a FIFO there
 // would wait for a writer for ever) and takes no terminal; what it finds is then looked at, and
@@ -144,7 +134,9 @@ HRESULT WINAPI known_folder_path(REFKNOWNFOLDERID id, DWORD, HANDLE, PWSTR* path
         return E_INVALIDARG_;
     }
     if (!folder) return E_FAIL;
-    const std::string given = with_single_slashes(*folder);
+    // A folder that began with "//" would read as a network share once the program makes a
+    // long path of it.
+    const std::string given = single_slashes(*folder);
     // The program takes a backslash for a separator: a folder whose name holds one would be
     // read as another folder, and the program would act there.
     if (given.find('\\') != std::string::npos) return E_FAIL;

@@ -9,13 +9,13 @@
 #include "platform/posix/absolute_path.h"
 #include "platform/posix/cross_move.h"
 #include "platform/posix/dir_listing.h"
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/make_folders.h"
 #include "platform/posix/move_errors.h"
 #include "platform/posix/move_job.h"
 #include "platform/posix/stop_request.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/wildcard.h"
-#include "platform/posix/windows_paths.h"
 
 namespace posix {
 namespace {
@@ -89,23 +89,13 @@ int open_folder(const std::string& path) {
     return sys_open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Any path that cannot be made absolute and clean names nothing to move; `missing` says when
-// that is because a folder on its way is not there.
-std::optional<std::string> absolute(const std::string& path, bool* missing = nullptr) {
-    std::string clean;
-    const int error = absolute_clean_path(path, clean);
-    if (missing) *missing = error == ENOENT || error == ENOTDIR;
-    if (error != 0) return std::nullopt;
-    return clean;
-}
+// A path that cannot be made absolute and clean names nothing to move, unless a folder on its
+// way is missing or is a file: that errno stays, to be read as "not found".
+int unusable_path(int error) { return error == ENOENT || error == ENOTDIR ? error : move_error_invalid_name; }
 
 // Whether the last component, trailing separators aside, is "." or "..".
 bool ends_in_dot(std::string_view path) {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string_view::npos) return false;
-    const std::size_t slash = path.rfind('/', end);
-    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::string_view last = path.substr(start, end + 1 - start);
+    const std::string_view last = last_component(path);
     return last == "." || last == "..";
 }
 
@@ -175,7 +165,7 @@ void move_matches(move_job& job, const std::string& folder, std::string_view pat
                   const std::string& target) {
     fd_guard from(open_folder(folder));
     if (from.fd < 0) {
-        fail(job, errno == ENOTDIR ? ENOENT : errno);
+        fail(job, errno);
         return;
     }
     auto listing = std::make_unique<dir_listing>();
@@ -188,23 +178,22 @@ void move_matches(move_job& job, const std::string& folder, std::string_view pat
 
 // One item: into `target` when that is a folder, else to `target` as its new full name.
 void move_single(move_job& job, const std::string& source, const std::string& target, bool target_ends_in_dot) {
-    bool missing = false;
-    const std::optional<std::string> from = absolute(source, &missing);
-    if (missing) {
-        fail(job, ENOENT);
+    std::string from;
+    if (const int error = absolute_clean_path(source, from)) {
+        fail(job, unusable_path(error));
         return;
     }
-    if (!from || *from == "/") {
+    if (from == "/") {
         fail(job, move_error_invalid_name);
         return;
     }
     struct stat st {};
-    if (sys_lstat(from->c_str(), &st) != 0) {
-        fail(job, ENOENT);
+    if (sys_lstat(from.c_str(), &st) != 0) {
+        fail(job, errno);
         return;
     }
     std::string to_folder = target;
-    std::string to_name = name_of(*from);
+    std::string to_name = name_of(from);
     struct stat to_st {};
     if (!(sys_stat(target.c_str(), &to_st) == 0 && S_ISDIR(to_st.st_mode))) {
         if (target_ends_in_dot) {  // "." names a folder, never a new name to make
@@ -218,7 +207,7 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
             return;
         }
     }
-    fd_guard from_dir(open_folder(parent_of(*from)));
+    fd_guard from_dir(open_folder(parent_of(from)));
     fd_guard to_dir(open_folder(to_folder));
     if (from_dir.fd < 0 || to_dir.fd < 0) {
         fail(job, errno);
@@ -228,7 +217,7 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
     cross_batch batch(from_dir.fd, to_place);
     const unsigned char type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
     progress_start(job.progress, job.title, 1);
-    move_entry(job, batch, name_of(*from), type, to_name);
+    move_entry(job, batch, name_of(from), type, to_name);
     cross_flush(job, batch);
     progress_step(job.progress, progress_pace::copying);
     progress_finish(job.progress);
@@ -248,13 +237,12 @@ int shell_move(const std::vector<std::string>& sources, const std::string& targe
     const bool target_ends_in_dot = ends_in_dot(target);
     for (const std::string& source : sources) {
         if (stop_here(job)) break;
-        const std::size_t slash = source.rfind('/');
-        const std::string last = slash == std::string::npos ? source : source.substr(slash + 1);
+        const std::string last = name_of(source);
         if (is_wildcard(last)) {
-            const std::string folder = slash == std::string::npos ? "." : source.substr(0, slash);
+            const std::string folder = source.find('/') == std::string::npos ? "." : parent_of(source);
             std::string clean_folder;
-            if (const int error = absolute_folder_path(folder.empty() ? "/" : folder, clean_folder)) {
-                fail(job, error == ENOENT || error == ENOTDIR ? ENOENT : move_error_invalid_name);
+            if (const int error = absolute_folder_path(folder, clean_folder)) {
+                fail(job, unusable_path(error));
                 continue;
             }
             move_matches(job, clean_folder, last, to);

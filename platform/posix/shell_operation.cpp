@@ -40,24 +40,24 @@ int trash_all(const std::vector<std::string>& items) {
 }  // namespace
 
 int WINAPI shell_file_operation(LPSHFILEOPSTRUCTW op) {
-    if (!op) return win_error_invalid_parameter;
+    if (!op) return ERROR_INVALID_PARAMETER;
     op->fAnyOperationsAborted = 0;
     const std::optional<std::vector<std::string>> from = path_list(op->pFrom);
-    if (!from) return win_error_invalid_name;
-    if (from->empty()) return win_error_file_not_found;
+    if (!from) return ERROR_INVALID_NAME;
+    if (from->empty()) return ERROR_FILE_NOT_FOUND;
     switch (op->wFunc) {
         case FO_DELETE:
-            if (!(op->fFlags & FOF_ALLOWUNDO)) return win_error_not_supported;
+            if (!(op->fFlags & FOF_ALLOWUNDO)) return ERROR_NOT_SUPPORTED;
             return trash_all(*from);
         case FO_MOVE: {
             const std::optional<std::vector<std::string>> to = path_list(op->pTo);
-            if (!to) return win_error_invalid_name;
-            if (to->empty()) return win_error_invalid_parameter;
+            if (!to) return ERROR_INVALID_NAME;
+            if (to->empty()) return ERROR_INVALID_PARAMETER;
             return win32_error_from_move(shell_move(*from, to->front(), op->fFlags,
                                                     op->lpszProgressTitle,
                                                     &op->fAnyOperationsAborted));
         }
-        default: return win_error_not_supported;
+        default: return ERROR_NOT_SUPPORTED;
     }
 }
 

@@ -14,82 +14,71 @@
 
 namespace posix {
 
-enum class sys : int {
-    open,
-    openat,
-    close,
-    read,
-    write,
-    fsync,
-    renameat2,
-    renameat,
-    mkdirat,
-    unlinkat,
-    lstat,
-    stat,
-    fstat,
-    fstatat,
-    statx,
-    getdents64,
-    readlinkat,
-    symlinkat,
-    fchmod,
-    futimens,
-    getcwd,
-    realpath,
-    clock_gettime,
-    geteuid,
-    open_tmpfile,
-    linkat,
-    syncfs,
-    copy_file_range,
-    sendfile,
-    umask,
-    count_
-};
+// Every call kind, once: its name, what it returns, its parameters, the arguments that pass them
+// on, what its wrapper returns when a fault fails it (`never_fails` for a call that cannot
+// fail), and the C library's function behind it. The kinds, the table's slots, the wrappers and
+// the names below are all made from this list, so a kind cannot lack any of them.
+#define POSIX_SYSCALLS(X)                                                                         \
+    X(open, int, (const char* path, int flags, mode_t mode), (path, flags, mode), -1, ::open)     \
+    X(openat, int, (int dirfd, const char* path, int flags, mode_t mode), (dirfd, path, flags, mode), -1, \
+      ::openat)                                                                                   \
+    X(close, int, (int fd), (fd), -1, ::close)                                                    \
+    X(read, ssize_t, (int fd, void* buf, size_t count), (fd, buf, count), -1, ::read)             \
+    X(write, ssize_t, (int fd, const void* buf, size_t count), (fd, buf, count), -1, ::write)     \
+    X(fsync, int, (int fd), (fd), -1, ::fsync)                                                    \
+    X(renameat2, int,                                                                             \
+      (int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned int flags), \
+      (olddirfd, oldpath, newdirfd, newpath, flags), -1, ::renameat2)                             \
+    X(renameat, int, (int olddirfd, const char* oldpath, int newdirfd, const char* newpath),      \
+      (olddirfd, oldpath, newdirfd, newpath), -1, ::renameat)                                     \
+    X(mkdirat, int, (int dirfd, const char* path, mode_t mode), (dirfd, path, mode), -1, ::mkdirat) \
+    X(unlinkat, int, (int dirfd, const char* path, int flags), (dirfd, path, flags), -1, ::unlinkat) \
+    X(lstat, int, (const char* path, struct stat* st), (path, st), -1, ::lstat)                   \
+    X(stat, int, (const char* path, struct stat* st), (path, st), -1, ::stat)                     \
+    X(fstat, int, (int fd, struct stat* st), (fd, st), -1, ::fstat)                               \
+    X(fstatat, int, (int dirfd, const char* path, struct stat* st, int flags), (dirfd, path, st, flags), \
+      -1, ::fstatat)                                                                              \
+    X(statx, int, (int dirfd, const char* path, int flags, unsigned int mask, struct statx* stx), \
+      (dirfd, path, flags, mask, stx), -1, ::statx)                                               \
+    X(getdents64, ssize_t, (int fd, void* buf, size_t count), (fd, buf, count), -1, ::getdents64) \
+    X(readlinkat, ssize_t, (int dirfd, const char* path, char* buf, size_t size), (dirfd, path, buf, size), \
+      -1, ::readlinkat)                                                                           \
+    X(symlinkat, int, (const char* target, int newdirfd, const char* linkpath), (target, newdirfd, linkpath), \
+      -1, ::symlinkat)                                                                            \
+    X(fchmod, int, (int fd, mode_t mode), (fd, mode), -1, ::fchmod)                               \
+    X(futimens, int, (int fd, const struct timespec times[2]), (fd, times), -1, ::futimens)       \
+    X(getcwd, char*, (char* buf, size_t size), (buf, size), nullptr, ::getcwd)                    \
+    X(realpath, char*, (const char* path, char* resolved), (path, resolved), nullptr, ::realpath) \
+    /* Not a system call where the vDSO serves it; listed so that a test can set the clock. */    \
+    X(clock_gettime, int, (clockid_t clock, struct timespec* tp), (clock, tp), -1, ::clock_gettime) \
+    X(geteuid, uid_t, (), (), never_fails, ::geteuid)                                             \
+    /* openat(dirfd, ".", O_TMPFILE | flags, mode): an unnamed file in a folder, apart from other \
+       opens so that a test can take O_TMPFILE away as a file system without it does. */         \
+    X(open_tmpfile, int, (int dirfd, int flags, mode_t mode), (dirfd, flags, mode), -1, open_unnamed_file) \
+    X(linkat, int, (int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags), \
+      (olddirfd, oldpath, newdirfd, newpath, flags), -1, ::linkat)                                \
+    X(syncfs, int, (int fd), (fd), -1, ::syncfs)                                                  \
+    X(copy_file_range, ssize_t,                                                                   \
+      (int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len, unsigned int flags),     \
+      (fd_in, off_in, fd_out, off_out, len, flags), -1, ::copy_file_range)                        \
+    X(sendfile, ssize_t, (int out_fd, int in_fd, off_t* offset, size_t count), (out_fd, in_fd, offset, count), \
+      -1, ::sendfile)                                                                             \
+    X(umask, mode_t, (mode_t mask), (mask), never_fails, ::umask)
+
+#define POSIX_SYSCALL_KIND(kind, ret, params, args, on_fault, libc) kind,
+enum class sys : int { POSIX_SYSCALLS(POSIX_SYSCALL_KIND) count_ };
+#undef POSIX_SYSCALL_KIND
 
 inline constexpr int syscall_kinds = static_cast<int>(sys::count_);
 
 // The name of a call kind, as a test prints it ("renameat2").
 const char* syscall_name(sys which);
 
+#define POSIX_SYSCALL_SLOT(kind, ret, params, args, on_fault, libc) ret(*kind) params;
 struct syscall_table {
-    int (*open)(const char* path, int flags, mode_t mode);
-    int (*openat)(int dirfd, const char* path, int flags, mode_t mode);
-    int (*close)(int fd);
-    ssize_t (*read)(int fd, void* buf, size_t count);
-    ssize_t (*write)(int fd, const void* buf, size_t count);
-    int (*fsync)(int fd);
-    int (*renameat2)(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
-                     unsigned int flags);
-    int (*renameat)(int olddirfd, const char* oldpath, int newdirfd, const char* newpath);
-    int (*mkdirat)(int dirfd, const char* path, mode_t mode);
-    int (*unlinkat)(int dirfd, const char* path, int flags);
-    int (*lstat)(const char* path, struct stat* st);
-    int (*stat)(const char* path, struct stat* st);
-    int (*fstat)(int fd, struct stat* st);
-    int (*fstatat)(int dirfd, const char* path, struct stat* st, int flags);
-    int (*statx)(int dirfd, const char* path, int flags, unsigned int mask, struct statx* stx);
-    ssize_t (*getdents64)(int fd, void* buf, size_t count);
-    ssize_t (*readlinkat)(int dirfd, const char* path, char* buf, size_t size);
-    int (*symlinkat)(const char* target, int newdirfd, const char* linkpath);
-    int (*fchmod)(int fd, mode_t mode);
-    int (*futimens)(int fd, const struct timespec times[2]);
-    char* (*getcwd)(char* buf, size_t size);
-    char* (*realpath)(const char* path, char* resolved);
-    // Not a system call where the vDSO serves it; in the table so that a test can set the clock.
-    int (*clock_gettime)(clockid_t clock, struct timespec* tp);
-    uid_t (*geteuid)();
-    // openat(dirfd, ".", O_TMPFILE | flags, mode): an unnamed file in a folder, apart from other
-    // opens so that a test can take O_TMPFILE away as a file system without it does.
-    int (*open_tmpfile)(int dirfd, int flags, mode_t mode);
-    int (*linkat)(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags);
-    int (*syncfs)(int fd);
-    ssize_t (*copy_file_range)(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len,
-                               unsigned int flags);
-    ssize_t (*sendfile)(int out_fd, int in_fd, off_t* offset, size_t count);
-    mode_t (*umask)(mode_t mask);
+    POSIX_SYSCALLS(POSIX_SYSCALL_SLOT)
 };
+#undef POSIX_SYSCALL_SLOT
 
 // The table in force. A test may replace entries; `reset_syscalls` puts the C library back.
 syscall_table& syscalls();
@@ -114,38 +103,12 @@ void abort_at_syscall(sys which, long nth);
 void reset_syscall_faults();
 
 // The wrappers the layer calls. Each counts, consults the faults, then calls the table.
-int sys_open(const char* path, int flags, mode_t mode = 0);
-int sys_openat(int dirfd, const char* path, int flags, mode_t mode = 0);
-int sys_close(int fd);
-ssize_t sys_read(int fd, void* buf, size_t count);
-ssize_t sys_write(int fd, const void* buf, size_t count);
-int sys_fsync(int fd);
-int sys_renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
-                  unsigned int flags);
-int sys_renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath);
-int sys_mkdirat(int dirfd, const char* path, mode_t mode);
-int sys_unlinkat(int dirfd, const char* path, int flags);
-int sys_lstat(const char* path, struct stat* st);
-int sys_stat(const char* path, struct stat* st);
-int sys_fstat(int fd, struct stat* st);
-int sys_fstatat(int dirfd, const char* path, struct stat* st, int flags);
-int sys_statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* stx);
-ssize_t sys_getdents64(int fd, void* buf, size_t count);
-ssize_t sys_readlinkat(int dirfd, const char* path, char* buf, size_t size);
-int sys_symlinkat(const char* target, int newdirfd, const char* linkpath);
-int sys_fchmod(int fd, mode_t mode);
-int sys_futimens(int fd, const struct timespec times[2]);
-char* sys_getcwd(char* buf, size_t size);
-char* sys_realpath(const char* path, char* resolved);
-int sys_clock_gettime(clockid_t clock, struct timespec* tp);
-uid_t sys_geteuid();
-int sys_open_tmpfile(int dirfd, int flags, mode_t mode);
-int sys_linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags);
-int sys_syncfs(int fd);
-ssize_t sys_copy_file_range(int fd_in, off_t* off_in, int fd_out, off_t* off_out, size_t len,
-                            unsigned int flags);
-ssize_t sys_sendfile(int out_fd, int in_fd, off_t* offset, size_t count);
-mode_t sys_umask(mode_t mask);  // cannot fail
+#define POSIX_SYSCALL_WRAPPER(kind, ret, params, args, on_fault, libc) ret sys_##kind params;
+POSIX_SYSCALLS(POSIX_SYSCALL_WRAPPER)
+#undef POSIX_SYSCALL_WRAPPER
+
+inline int sys_open(const char* path, int flags) { return sys_open(path, flags, 0); }
+inline int sys_openat(int dirfd, const char* path, int flags) { return sys_openat(dirfd, path, flags, 0); }
 
 // Writes the whole buffer, retrying short writes and EINTR. False on failure (errno set).
 bool write_all(int fd, const void* buf, size_t count);
@@ -159,11 +122,6 @@ struct fd_guard {
     }
     fd_guard(const fd_guard&) = delete;
     fd_guard& operator=(const fd_guard&) = delete;
-    int release() {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
 };
 
 }  // namespace posix

@@ -7,7 +7,7 @@
 #include "platform/posix/make_folders.h"
 #include "platform/posix/absolute_path.h"
 #include "platform/posix/syscalls.h"
-#include "platform/posix/windows_paths.h"
+#include "platform/posix/kernel_paths.h"
 #include "platform/posix/xdg_folders.h"
 
 namespace posix {
@@ -61,7 +61,7 @@ int ensure_info_and_files(const std::string& trash, uid_t uid) {
 int find_home_trash(home_trash& trash) {
     const std::optional<std::string> data = xdg_folder("XDG_DATA_HOME", ".local/share");
     if (!data) return ENOTSUP;
-    trash.spelled = clean_absolute(*data + "/Trash", "/");
+    trash.spelled = folded_path(*data + "/Trash", "/");
     // The folder above is resolved; the trash itself is then checked as it stands, never
     // followed should it be a link.
     std::string resolved_data;

@@ -8,22 +8,27 @@ int win32_error_from_errno(int error) {
     switch (error) {
         case 0: return 0;
         case ENOENT:
-        case ENOTDIR: return win_error_file_not_found;
+        case ENOTDIR: return ERROR_FILE_NOT_FOUND;
         case EACCES:
-        case EPERM: return win_error_access_denied;
-        case EXDEV: return win_error_not_same_device;
-        case EROFS: return win_error_write_protect;
+        case EPERM: return ERROR_ACCESS_DENIED;
+        case EXDEV: return ERROR_NOT_SAME_DEVICE;
+        case EROFS: return ERROR_WRITE_PROTECT;
         case ENOSPC:
-        case EDQUOT: return win_error_disk_full;
+        case EDQUOT: return ERROR_DISK_FULL;
         case EEXIST:
-        case ENOTEMPTY: return win_error_already_exists;
-        case EBUSY: return win_error_busy;
+        case ENOTEMPTY: return ERROR_ALREADY_EXISTS;
+        case EBUSY: return ERROR_BUSY;
         case ENAMETOOLONG:
-        case EILSEQ: return win_error_invalid_name;
-        case EINVAL: return win_error_invalid_parameter;
-        case ENOTSUP: return win_error_not_supported;
-        default: return win_error_gen_failure;
+        case EILSEQ: return ERROR_INVALID_NAME;
+        case EINVAL: return ERROR_INVALID_PARAMETER;
+        case ENOTSUP: return ERROR_NOT_SUPPORTED;
+        default: return ERROR_GEN_FAILURE;
     }
+}
+
+DWORD query_error_from_errno(int error) {
+    if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+    return static_cast<DWORD>(win32_error_from_errno(error));
 }
 
 }  // namespace posix

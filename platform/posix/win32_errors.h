@@ -1,24 +1,34 @@
-// The result codes the layer's SHFileOperationW returns, with their Win32 values, and the
-// translation of an errno into them (the errno itself is kept nowhere: the core looks only at
-// zero or not zero).
+// The Win32 code of an errno, for the layer's answers at the seam. The layer carries errno
+// values inside (a move keeps its first one in its state); they become Win32 codes only here,
+// where a call returns to the core.
 #pragma once
+
+#include "platform/win32_api.h"
 
 namespace posix {
 
-inline constexpr int win_error_file_not_found = 2;     // ERROR_FILE_NOT_FOUND
-inline constexpr int win_error_access_denied = 5;      // ERROR_ACCESS_DENIED
-inline constexpr int win_error_not_same_device = 17;   // ERROR_NOT_SAME_DEVICE
-inline constexpr int win_error_write_protect = 19;     // ERROR_WRITE_PROTECT
-inline constexpr int win_error_gen_failure = 31;       // ERROR_GEN_FAILURE
-inline constexpr int win_error_not_supported = 50;     // ERROR_NOT_SUPPORTED
-inline constexpr int win_error_invalid_parameter = 87; // ERROR_INVALID_PARAMETER
-inline constexpr int win_error_disk_full = 112;        // ERROR_DISK_FULL
-inline constexpr int win_error_invalid_name = 123;     // ERROR_INVALID_NAME
-inline constexpr int win_error_busy = 170;             // ERROR_BUSY
-inline constexpr int win_error_already_exists = 183;   // ERROR_ALREADY_EXISTS
-inline constexpr int win_error_cancelled = 1223;       // ERROR_CANCELLED
-inline constexpr int win_error_same_file = 0x71;       // the shell's "source and target are the same"
-
+// SHFileOperationW's code: a missing item, or a file where a folder should be on the way, is
+// ERROR_FILE_NOT_FOUND; a failure to look says what failed.
 int win32_error_from_errno(int error);
+
+// GetFileAttributesW's: the same, except that a file where a folder should be on the way is
+// ERROR_PATH_NOT_FOUND, as Windows answers a path through a file.
+DWORD query_error_from_errno(int error);
+
+// The same codes by the names the move tests still spell them with; the values live in
+// win32_api.h alone.
+inline constexpr int win_error_file_not_found = ERROR_FILE_NOT_FOUND;
+inline constexpr int win_error_access_denied = ERROR_ACCESS_DENIED;
+inline constexpr int win_error_not_same_device = ERROR_NOT_SAME_DEVICE;
+inline constexpr int win_error_write_protect = ERROR_WRITE_PROTECT;
+inline constexpr int win_error_gen_failure = ERROR_GEN_FAILURE;
+inline constexpr int win_error_not_supported = ERROR_NOT_SUPPORTED;
+inline constexpr int win_error_invalid_parameter = ERROR_INVALID_PARAMETER;
+inline constexpr int win_error_disk_full = ERROR_DISK_FULL;
+inline constexpr int win_error_invalid_name = ERROR_INVALID_NAME;
+inline constexpr int win_error_busy = ERROR_BUSY;
+inline constexpr int win_error_already_exists = ERROR_ALREADY_EXISTS;
+inline constexpr int win_error_cancelled = ERROR_CANCELLED;
+inline constexpr int win_error_same_file = DE_SAMEFILE;
 
 }  // namespace posix

@@ -2,16 +2,14 @@
 
 #include <cstdlib>
 
-#include "platform/posix/windows_paths.h"
+#include "platform/posix/kernel_paths.h"
 
 namespace posix {
 
 std::optional<std::string> absolute_env(const char* name) {
     const char* v = std::getenv(name);
     if (!v || v[0] != '/') return std::nullopt;
-    std::string s = v;
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
+    return single_slashes(v);
 }
 
 std::optional<std::string> xdg_folder(const char* name, const char* below_home) {

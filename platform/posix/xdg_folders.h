@@ -6,8 +6,8 @@
 
 namespace posix {
 
-// An environment value that may stand for a folder: set and absolute, trailing slashes
-// dropped. A relative value is ignored, as the XDG rules ask.
+// An environment value that may stand for a folder: set and absolute, its slashes single and
+// none at the end. A relative value is ignored, as the XDG rules ask.
 std::optional<std::string> absolute_env(const char* name);
 
 // ${NAME:-$HOME/below_home}; nothing when neither is absolute.

@@ -7,11 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/posix/syscalls.h"
 #include "platform/posix/trash.h"
-#include "platform/posix/win32_errors.h"
+#include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/run_command.h"
 #include "tests/posix/sandbox.h"
@@ -232,21 +233,49 @@ TEST(trash, refuses_and_leaves_everything_in_place) {
         int code;
     };
     const refusal cases[] = {
-        {u"/", posix::win_error_busy},
-        {u"\\", posix::win_error_busy},
-        {wide_path(box.trash), posix::win_error_invalid_parameter},
-        {wide_path(box.trash / "info"), posix::win_error_invalid_parameter},
-        {wide_path(box.trash / "files" / "old"), posix::win_error_invalid_parameter},
-        {wide_path(box.data), posix::win_error_invalid_parameter},
-        {wide_path(box.home), posix::win_error_invalid_parameter},
-        {wide_path(box.home) + u"\\x\\..\\notes.txt", posix::win_error_file_not_found},  // x is missing
-        {wide_path(box.root / "missing"), posix::win_error_file_not_found},
+        {u"/", ERROR_BUSY},
+        {u"\\", ERROR_BUSY},
+        {wide_path(box.trash), ERROR_INVALID_PARAMETER},
+        {wide_path(box.trash / "info"), ERROR_INVALID_PARAMETER},
+        {wide_path(box.trash / "files" / "old"), ERROR_INVALID_PARAMETER},
+        {wide_path(box.data), ERROR_INVALID_PARAMETER},
+        {wide_path(box.home), ERROR_INVALID_PARAMETER},
+        {wide_path(box.home) + u"\\x\\..\\notes.txt", ERROR_FILE_NOT_FOUND},  // x is missing
+        {wide_path(box.root / "missing"), ERROR_FILE_NOT_FOUND},
     };
     for (const refusal& c : cases) {
         const shell_result r = shell_delete(c.path);
         EXPECT_EQ(r.code, c.code) << fs::path(c.path);
     }
     EXPECT_EQ(listing(box.root), before);
+}
+
+// Only the trash itself, what is in it and the folders above it are refused: a neighbour whose
+// name merely begins like the trash's, or like a folder above it, goes to the trash as any item.
+TEST(trash, names_that_only_begin_like_the_home_trash_or_a_folder_above_it_are_trashed) {
+    sandbox box;
+    struct neighbour {
+        fs::path item;  // below the sandbox's root; a folder holds one file
+        bool folder;
+    };
+    const neighbour cases[] = {
+        {"home/.local/share/Trash.old", false},
+        {"home/.local/share/Trash-1", true},
+        {"home/.local/share/Trashcan", false},
+        {"home/.local/share/Tras", true},
+        {"home/.local/sha", true},
+        {"hom", true},
+    };
+    fs::create_directories(box.trash);
+    for (const neighbour& c : cases) {
+        SCOPED_TRACE(c.item.string());
+        const fs::path item = box.root / c.item;
+        write_file(c.folder ? item / "inside" : item, "mine");
+        EXPECT_EQ(shell_delete(wide_path(item)).code, 0);
+        EXPECT_FALSE(fs::exists(item));
+        const fs::path trashed = box.trash / "files" / c.item.filename();
+        EXPECT_EQ(read_file(c.folder ? trashed / "inside" : trashed), "mine");
+    }
 }
 
 // A home trash that is not a folder of ours is not used, and the call says why: not a folder,
@@ -259,28 +288,28 @@ TEST(trash, a_home_trash_that_is_not_ours_is_refused_with_its_own_reason) {
         bool needs_root;
     };
     const unusable_case cases[] = {
-        {"the trash a file", [](const fs::path& t) { write_file(t, "not a folder"); }, posix::win_error_file_not_found, false},
+        {"the trash a file", [](const fs::path& t) { write_file(t, "not a folder"); }, ERROR_FILE_NOT_FOUND, false},
         {"the trash a link to a folder",
          [](const fs::path& t) {
              fs::create_directories(t.parent_path() / "elsewhere" / "files");
              fs::create_directories(t.parent_path() / "elsewhere" / "info");
              fs::create_directory_symlink("elsewhere", t);
          },
-         posix::win_error_file_not_found, false},
+         ERROR_FILE_NOT_FOUND, false},
         {"files/ a link to a folder",
          [](const fs::path& t) {
              fs::create_directories(t / "info");
              fs::create_directories(t / "elsewhere");
              fs::create_directory_symlink("elsewhere", t / "files");
          },
-         posix::win_error_file_not_found, false},
+         ERROR_FILE_NOT_FOUND, false},
         {"the trash someone else's",
          [](const fs::path& t) {
              fs::create_directories(t / "files");
              fs::create_directories(t / "info");
              if (chown(t.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
          },
-         posix::win_error_access_denied, true},
+         ERROR_ACCESS_DENIED, true},
     };
     for (const unusable_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -298,7 +327,7 @@ TEST(trash, delete_without_allow_undo_is_refused) {
     sandbox box;
     write_file(box.root / "f", "x");
     EXPECT_EQ(shell_delete(wide_path(box.root / "f"), FOF_SILENT | FOF_NOCONFIRMATION).code,
-              posix::win_error_not_supported);
+              ERROR_NOT_SUPPORTED);
     EXPECT_EQ(read_file(box.root / "f"), "x");
     EXPECT_FALSE(fs::exists(box.trash / "info"));
 }
@@ -418,8 +447,37 @@ TEST(trash, top_folder_trash_on_another_file_system) {
     EXPECT_NE(shell_delete(wide_path(other.mount / ".Trash")).code, 0);
     EXPECT_NE(shell_delete(wide_path(trash)).code, 0);
     EXPECT_NE(shell_delete(wide_path(trash / "files" / "d")).code, 0);
-    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, ERROR_BUSY);
     EXPECT_EQ(listing(other.mount), before);
+}
+
+// The same on a second file system: beside its top-folder trashes, not in them.
+TEST(trash, names_that_only_begin_like_a_top_folder_trash_are_trashed) {
+    sandbox box;
+    second_file_system other(box.root / "media", "ext4");
+    if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
+    const std::string uid = std::to_string(geteuid());
+    fs::create_directories(other.mount / ".Trash");
+    fs::permissions(other.mount / ".Trash", fs::perms::all | fs::perms::sticky_bit);
+    const fs::path admin_trash = other.mount / ".Trash" / uid;
+    const std::string beside_both[] = {".Trash-" + uid + "x", ".Trash-" + uid + "0", ".Trash-",
+                                       ".Trash.old", ".Tras"};
+    for (const std::string& name : beside_both) {
+        SCOPED_TRACE(name);
+        write_file(other.mount / name / "inside", "mine");
+        EXPECT_EQ(shell_delete(wide_path(other.mount / name)).code, 0);
+        EXPECT_FALSE(fs::exists(other.mount / name));
+        EXPECT_EQ(read_file(admin_trash / "files" / name / "inside"), "mine");
+    }
+    // Without an administrator's trash the user's own serves, beside its neighbours.
+    fs::remove_all(other.mount / ".Trash");
+    const fs::path own_trash = other.mount / (".Trash-" + uid);
+    for (const std::string& name : {".Trash-" + uid + "x", std::string(".Trash-")}) {
+        SCOPED_TRACE(name);
+        write_file(other.mount / name, "mine");
+        EXPECT_EQ(shell_delete(wide_path(other.mount / name)).code, 0);
+        EXPECT_EQ(read_file(own_trash / "files" / name), "mine");
+    }
 }
 
 TEST(trash, a_dot_trash_that_is_not_sticky_or_is_a_link_is_passed_over) {
@@ -449,9 +507,9 @@ TEST(trash, a_mount_point_is_refused) {
     second_file_system other(box.root / "mnt", "tmpfs");
     if (!other.skip_reason.empty()) GTEST_SKIP() << other.skip_reason;
     write_file(other.mount / "inside", "x");
-    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, posix::win_error_busy);
+    EXPECT_EQ(shell_delete(wide_path(other.mount)).code, ERROR_BUSY);
     fs::create_directories(box.root / "detour");
-    EXPECT_EQ(shell_delete(wide_path(box.root) + u"\\detour\\..\\mnt").code, posix::win_error_busy);
+    EXPECT_EQ(shell_delete(wide_path(box.root) + u"\\detour\\..\\mnt").code, ERROR_BUSY);
     EXPECT_EQ(read_file(other.mount / "inside"), "x");
 }
 
@@ -484,7 +542,7 @@ TEST(trash, without_a_usable_home_trash_an_item_elsewhere_stays_too) {
         fs::remove_all(box.trash);
         c.make(box);
         write_file(other.mount / "b", "b");
-        EXPECT_EQ(shell_delete(wide_path(other.mount / "b")).code, posix::win_error_file_not_found);
+        EXPECT_EQ(shell_delete(wide_path(other.mount / "b")).code, ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(read_file(other.mount / "b"), "b");
         EXPECT_FALSE(fs::exists(other.mount / (".Trash-" + std::to_string(geteuid()))));
         EXPECT_FALSE(fs::exists(other.mount / ".Trash"));
@@ -542,11 +600,11 @@ TEST(trash, the_home_trash_is_found_on_resolved_folders_or_nothing_is_trashed) {
             EXPECT_EQ(read_file(trash / "files" / "f"), "x");
             EXPECT_EQ(read_file(trash / "info" / "f.trashinfo"), info_text((home / "Documents" / "f").string()));
             // The trash itself is refused, whichever way its path is written.
-            EXPECT_EQ(shell_delete(wide_path(trash / "files" / "f")).code, posix::win_error_invalid_parameter);
-            EXPECT_EQ(shell_delete(wide_path(home / ".local" / "share")).code, posix::win_error_invalid_parameter);
+            EXPECT_EQ(shell_delete(wide_path(trash / "files" / "f")).code, ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(shell_delete(wide_path(home / ".local" / "share")).code, ERROR_INVALID_PARAMETER);
             EXPECT_EQ(read_file(trash / "files" / "f"), "x");
         } else {
-            EXPECT_EQ(r.code, posix::win_error_not_supported);
+            EXPECT_EQ(r.code, ERROR_NOT_SUPPORTED);
             EXPECT_EQ(read_file(home / "Documents" / "f"), "x");
             EXPECT_FALSE(fs::exists(trash));
         }
@@ -572,14 +630,14 @@ TEST(trash, a_path_through_dotdot_is_taken_as_the_kernel_resolves_it) {
         {"through a link to a folder", "link\\..\\f", 0, "real f", "real/f"},
         {"through a link, with // and .", "link//..\\.\\f", 0, "real f", "real/f"},
         {"a link after the ..", "detour\\..\\link\\g", 0, "sub g", "link/g"},
-        {"through a missing folder", "missing\\..\\f", posix::win_error_file_not_found, nullptr, nullptr},
-        {"through a file", "f\\..\\f", posix::win_error_file_not_found, nullptr, nullptr},
-        {"ending in ..", "real\\sub\\..", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"ending in .", "real\\.", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"ending in .. and a separator", "real\\sub\\..\\", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"the trash through ..", "detour\\..\\home\\.local\\share\\Trash", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"inside the trash through ..", "home\\.local\\share\\Trash\\files\\..\\files\\old", posix::win_error_invalid_parameter, nullptr, nullptr},
-        {"above the trash through ..", "detour\\..\\home", posix::win_error_invalid_parameter, nullptr, nullptr},
+        {"through a missing folder", "missing\\..\\f", ERROR_FILE_NOT_FOUND, nullptr, nullptr},
+        {"through a file", "f\\..\\f", ERROR_FILE_NOT_FOUND, nullptr, nullptr},
+        {"ending in ..", "real\\sub\\..", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"ending in .", "real\\.", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"ending in .. and a separator", "real\\sub\\..\\", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"the trash through ..", "detour\\..\\home\\.local\\share\\Trash", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"inside the trash through ..", "home\\.local\\share\\Trash\\files\\..\\files\\old", ERROR_INVALID_PARAMETER, nullptr, nullptr},
+        {"above the trash through ..", "detour\\..\\home", ERROR_INVALID_PARAMETER, nullptr, nullptr},
     };
     for (const dotdot_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -647,6 +705,73 @@ TEST(trash, long_names_are_cut_at_a_byte_of_the_raw_name_and_never_to_nothing) {
                                          : c.first_trash_name.substr(0, dot - 2) + ".2" + c.first_trash_name.substr(dot);
         EXPECT_EQ(read_file(box.trash / "files" / numbered), "copy 1");
     }
+}
+
+// A cut never splits a character of a UTF-8 name, whatever its length and wherever it stands
+// before the cut: the first copy's name, the numbered second copy's (the number pushes the name
+// past the limit again) and both info files keep whole characters.
+TEST(trash, long_utf8_names_are_cut_between_characters) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes
+    const std::string euro = "\xE2\x82\xAC";        // three bytes
+    const std::string e_acute = "\xC3\xA9";          // two bytes
+    struct cut_case {
+        std::string name;
+        std::string first;   // its name in the trash
+        std::string second;  // the next copy's
+    };
+    const auto a = [](std::size_t n) { return std::string(n, 'a'); };
+    const cut_case cases[] = {
+        // The character ends exactly at the limit: kept.
+        {a(241) + emoji + "bb", a(241) + emoji, a(241) + ".2"},
+        // The cut falls after its first, second or third byte: the character goes whole.
+        {a(242) + emoji + "bb", a(242), a(242) + ".2"},
+        {a(243) + emoji + "bb", a(243), a(243) + ".2"},
+        {a(244) + emoji + "bb", a(244), a(243) + ".2"},
+        {a(243) + euro + "bb", a(243), a(243) + ".2"},
+        {a(244) + euro + "bb", a(244), a(243) + ".2"},
+        {a(244) + e_acute + "bb", a(244), a(243) + ".2"},
+        // Cut before the extension, which stays whole.
+        {a(239) + emoji + ".db", a(239) + ".db", a(239) + ".2.db"},
+        {a(238) + emoji + emoji + ".db", a(238) + emoji + ".db", a(238) + ".2.db"},
+        // The name fits; only the number makes the cut, and it lands inside the character.
+        {a(237) + emoji + ".db", a(237) + emoji + ".db", a(237) + ".2.db"},
+        {a(238) + euro + ".db", a(238) + euro + ".db", a(238) + ".2.db"},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        sandbox box;
+        freeze_clock();
+        for (int copy = 0; copy < 2; ++copy) {
+            write_file(box.root / c.name, "copy " + std::to_string(copy));
+            ASSERT_EQ(shell_delete(wide_path(box.root / c.name)).code, 0);
+        }
+        std::vector<std::string> names{c.first, c.second};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(listing(box.trash / "files"), names);
+        std::vector<std::string> info_names;
+        for (const auto& [trash_name, info] : info_files(box.trash)) {
+            info_names.push_back(trash_name);
+            EXPECT_NE(info.find("\nPath=" + box.root.string() + "/aaa"), std::string::npos) << info;
+        }
+        EXPECT_EQ(info_names, names);
+        EXPECT_EQ(read_file(box.trash / "files" / c.first), "copy 0");
+        EXPECT_EQ(read_file(box.trash / "files" / c.second), "copy 1");
+    }
+}
+
+// A file system that takes shorter names than it claims answers ENAMETOOLONG for the info file:
+// the name is cut shorter again, and that cut too falls between characters.
+TEST(trash, a_name_cut_again_for_a_file_system_of_shorter_names_keeps_whole_characters) {
+    sandbox box;
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string name = std::string(226, 'a') + emoji + std::string(20, 'b');
+    write_file(box.root / name, "x");
+    fs::create_directories(box.trash / "info");
+    fs::create_directories(box.trash / "files");
+    posix::fail_syscall(sys::openat, 1, ENAMETOOLONG);
+    ASSERT_EQ(shell_delete(wide_path(box.root / name)).code, 0);
+    EXPECT_EQ(listing(box.trash / "files"), std::vector<std::string>{std::string(226, 'a')});
+    EXPECT_EQ(listing(box.trash / "info"), std::vector<std::string>{std::string(226, 'a') + ".trashinfo"});
 }
 
 // The case that found it: a Yes to a clash on such a name trashes the old file and moves the
