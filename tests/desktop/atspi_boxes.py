@@ -80,6 +80,18 @@ def _pump():
         context.iteration(False)
 
 
+def shown_by(app_pid, pid):
+    """Whether windows of the process `app_pid` are the program's `pid`: its own, or its
+    helper's (a child that draws them)."""
+    if app_pid == pid:
+        return True
+    try:
+        with open(f"/proc/{app_pid}/stat", encoding="utf-8") as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1]) == pid
+    except (OSError, ValueError, IndexError):
+        return False
+
+
 def _alerts_of(pid):
     """The showing dialogs of the process, read afresh (the cache would keep closed ones)."""
     desktop = pyatspi.Registry.getDesktop(0)
@@ -88,7 +100,7 @@ def _alerts_of(pid):
         if app is None:
             continue
         try:
-            if app.get_process_id() != pid:
+            if not shown_by(app.get_process_id(), pid):
                 continue
             app.clear_cache()
             return [w for w in app if w is not None and w.getRole() == pyatspi.ROLE_ALERT
@@ -132,7 +144,7 @@ def application_of(pid):
     desktop.clear_cache()
     for app in desktop:
         try:
-            if app is not None and app.get_process_id() == pid:
+            if app is not None and shown_by(app.get_process_id(), pid):
                 return True
         except GLib.Error:
             continue

@@ -191,10 +191,11 @@ class World:
 
     # -- runs -----------------------------------------------------------------------------------
 
-    def start(self, program, extra=None):
-        """As a desktop menu starts it: no terminal, standard input from /dev/null."""
+    def start(self, program, extra=None, wrapper=()):
+        """As a desktop menu starts it: no terminal, standard input from /dev/null; `wrapper` is
+        an argv that runs the program (its last word)."""
         with open(self.out_file, "wb") as out, open(self.err_file, "wb") as err:
-            return subprocess.Popen([program], env=self.program_environment(extra or {}), cwd=self.root,
+            return subprocess.Popen([*wrapper, program], env=self.program_environment(extra or {}), cwd=self.root,
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
 
     def start_on_terminal(self, program, extra=None, wrapper=()):

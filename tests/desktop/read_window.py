@@ -13,7 +13,7 @@ import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
 
-from atspi_boxes import walk  # noqa: E402
+from atspi_boxes import shown_by, walk  # noqa: E402
 
 
 def main():
@@ -21,7 +21,7 @@ def main():
     desktop = pyatspi.Registry.getDesktop(0)
     desktop.clear_cache()
     for app in desktop:
-        if app is None or app.get_process_id() != pid:
+        if app is None or not shown_by(app.get_process_id(), pid):
             continue
         app.clear_cache()
         for window in app:
