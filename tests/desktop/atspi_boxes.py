@@ -81,15 +81,17 @@ def _pump():
 
 
 def shown_by(app_pid, pid):
-    """Whether windows of the process `app_pid` are the program's `pid`: its own, or its
-    helper's (a child that draws them)."""
-    if app_pid == pid:
-        return True
-    try:
-        with open(f"/proc/{app_pid}/stat", encoding="utf-8") as f:
-            return int(f.read().rsplit(")", 1)[1].split()[1]) == pid
-    except (OSError, ValueError, IndexError):
-        return False
+    """Whether windows of the process `app_pid` are those of the process `pid`: its own, or a
+    descendant's (the program's helper that draws them, the program under a wrapper)."""
+    for _ in range(4):
+        if app_pid == pid:
+            return True
+        try:
+            with open(f"/proc/{app_pid}/stat", encoding="utf-8") as f:
+                app_pid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            return False
+    return False
 
 
 def _alerts_of(pid):
