@@ -4,6 +4,7 @@ AT-SPI (the accessibility bus), answered through AT-SPI actions or through real 
 after `xdotool windowfocus --sync`, since nothing else gives it the input focus, and
 `xdotool key --window` sends synthetic events, which GTK ignores."""
 
+import re
 import subprocess
 import time
 
@@ -44,6 +45,8 @@ class Box:
         self.mnemonics = [b.queryAction().getKeyBinding(0) for b in self.buttons]
         self.defaults = [b.name for b in self.buttons if b.getState().contains(pyatspi.STATE_IS_DEFAULT)]
         self.x_title = xdotool("getwindowname", window).strip()
+        self.x_states = x_property(window, "_NET_WM_STATE") or ""
+        self.x_icon = icon_size(window)
         geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
         self.geometry = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
@@ -64,6 +67,24 @@ def xdotool(*args):
     if result.returncode != 0:
         raise RuntimeError(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
     return result.stdout
+
+
+def x_property(window, name, length=64):
+    """An X property of the window as xprop prints its first `length` bytes' worth of values,
+    or None where the window has none."""
+    result = subprocess.run(["xprop", "-id", str(window), "-len", str(length), "-notype", name],
+                            capture_output=True, text=True, timeout=XDOTOOL_TIMEOUT)
+    if result.returncode != 0:
+        raise RuntimeError(f"xprop {name}: {result.stderr.strip()}")
+    _, equals, value = result.stdout.partition("=")
+    return value.strip() if equals else None
+
+
+def icon_size(window):
+    """The size of the first icon the window gives the window manager ("32 x 32"), or None
+    where it gives none."""
+    found = re.search(r"Icon \((\d+ x \d+)\)", x_property(window, "_NET_WM_ICON", 8) or "")
+    return found.group(1) if found else None
 
 
 def walk(node):

@@ -113,10 +113,18 @@ def check_box(failures, box, expected, what):
     failures.expect(f"{what}: mnemonics", box.mnemonics, [MNEMONICS[b] for b in buttons])
     failures.expect(f"{what}: default button", box.defaults, buttons[:1])
     failures.expect(f"{what}: modal", box.modal, True)
+    check_in_the_taskbar(failures, box.x_states, box.x_icon, what)
     x, y, width, height = box.geometry
     centre = (x + width // 2, y + height // 2)
     if abs(centre[0] - SCREEN[0] // 2) > 1 or abs(centre[1] - SCREEN[1] // 2) > 1:
         failures.append(f"{what}: not centred: {box.geometry} on a {SCREEN} screen")
+
+
+def check_in_the_taskbar(failures, states, icon, what):
+    """A window of the program has a taskbar button and the program's icon: the theme of the
+    world has it, and without it the window shows none (a_theme_without_the_programs_icon)."""
+    failures.expect(f"{what}: kept off the taskbar", "_NET_WM_STATE_SKIP_TASKBAR" in states, False)
+    failures.expect(f"{what}: shows an icon", icon is not None, True)
 
 
 def answer(box, how):
@@ -176,6 +184,30 @@ def case_cancel_at_welcome(world, program, failures):
         code = run_boxes(world, program, [(BOXES["welcome"], how)], failures)
         failures.expect(f"exit code after {how}", code, 1)
         check_untouched(failures, world, before)
+
+
+def case_a_theme_without_the_icon(world, program, failures):
+    """Where the icon theme lacks the program's icon, the box shows as before, in the taskbar,
+    with no icon of the program's and not a word on the diagnostic streams."""
+    import atspi_boxes
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    process = world.start(program, {"XDG_DATA_DIRS": "/usr/share"})
+    try:
+        box = atspi_boxes.next_box(process)
+        if box is None:
+            failures.append(f"the welcome box did not show ({ended(process, world)})")
+            return
+        failures.expect("kept off the taskbar", "_NET_WM_STATE_SKIP_TASKBAR" in box.x_states, False)
+        failures.expect("its icon", box.x_icon, None)
+        box.click("Cancel")
+    except BaseException:
+        process.kill()
+        process.wait(timeout=30)
+        raise
+    failures.expect("exit code", desktop_world.wait_exit(process), 1)
+    check_untouched(failures, world, before)
 
 
 def case_full_cleanup(world, program, failures):
@@ -388,6 +420,10 @@ def case_display_lost_during_a_move(world, program, failures):
                 previous = box
             if not wait_for_window(MOVE_TITLE, process):
                 failures.append(f"no progress window ({ended(process, world)})")
+            else:
+                window = atspi_boxes.visible_windows(MOVE_TITLE)[0]
+                check_in_the_taskbar(failures, atspi_boxes.x_property(window, "_NET_WM_STATE") or "",
+                                     atspi_boxes.icon_size(window), "the progress window")
             display.server.kill()
             display.server.wait(timeout=30)
         except BaseException:
@@ -467,6 +503,7 @@ def case_fallbacks(world, program, failures):
 
 CASES = {
     "cancel_at_welcome_touches_nothing": case_cancel_at_welcome,
+    "a_theme_without_the_programs_icon": case_a_theme_without_the_icon,
     "a_full_cleanup": case_full_cleanup,
     "a_clash_answered_in_the_desktop_face": case_clash_in_the_desktop_face,
     "buttons_in_the_users_language": case_buttons_in_the_users_language,
@@ -479,7 +516,7 @@ CASES = {
 # -- the session around a case -------------------------------------------------------------------
 
 def check_prerequisites():
-    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("dbus-run-session", "dbus-daemon"),
+    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("xprop", "x11-utils"), ("dbus-run-session", "dbus-daemon"),
                           ("/usr/libexec/at-spi-bus-launcher", "at-spi2-core"),
                           ("/usr/libexec/at-spi2-registryd", "at-spi2-core")):
         desktop_world.require(tool, package)

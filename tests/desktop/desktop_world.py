@@ -40,9 +40,14 @@ def program_under_test(default):
     return os.path.abspath(program)
 
 
+ICONS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "data", "icons")
+
+
 def base_environment(root):
     home = os.path.join(root, "home")
     return {
+        # The program's icons where an installed package puts them, outside HOME.
+        "XDG_DATA_DIRS": os.path.join(root, "share") + ":/usr/share",
         "PATH": "/usr/bin:/bin",
         "LANG": "C.UTF-8",
         "TZ": "UTC",
@@ -60,6 +65,7 @@ def make_root():
     for name in ("home", "cache", "state", "run"):
         os.mkdir(os.path.join(root, name))
     os.chmod(os.path.join(root, "run"), 0o700)
+    shutil.copytree(os.path.join(ICONS, "hicolor"), os.path.join(root, "share", "icons", "hicolor"))
     return root
 
 
