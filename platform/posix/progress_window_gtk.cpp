@@ -78,7 +78,6 @@ void progress_window_close(const gtk_library& gtk) {
     if (!shown.window) return;
     gtk.widget_destroy(shown.window);
     shown = progress_window{};
-    gtk_pump(gtk);
 }
 
 }  // namespace posix
