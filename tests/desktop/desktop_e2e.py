@@ -424,7 +424,10 @@ def case_display_lost_during_a_move(world, program, failures):
                 window = atspi_boxes.visible_windows(MOVE_TITLE)[0]
                 check_in_the_taskbar(failures, atspi_boxes.x_property(window, "_NET_WM_STATE") or "",
                                      atspi_boxes.icon_size(window), "the progress window")
-            display.server.kill()
+            # Terminated, the server drops every client and removes its lock file; killed
+            # outright, it would leave the lock behind, and two servers starting meanwhile
+            # could both take its number.
+            display.server.terminate()
             display.server.wait(timeout=30)
         except BaseException:
             process.kill()
