@@ -17,6 +17,7 @@ packages=(
   sqlite3                                                        # the nothing-lost suite reads back its databases
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64           # the Windows build (g++, windres, objdump)
   wine64 xvfb xdotool                                            # the Windows tests under Wine (wine64, Xvfb, xdotool)
+  x11-utils                                                      # xprop: the desktop windows' taskbar hint and icon
   librsvg2-bin icoutils                                          # the icon: rsvg-convert, icotool
   dpkg-dev file lintian desktop-file-utils man-db unzip          # the packages: dpkg-shlibdeps, lintian, desktop-file-validate, man
   libgtk-3-0 at-spi2-core python3-gi python3-pyatspi             # the desktop face, its AT-SPI

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/posix/desktop_helper.h"
 #include "platform/posix/terminal.h"
 
 namespace posix {
@@ -16,13 +17,18 @@ bool set(const char* name) {
 
 }  // namespace
 
-const gtk_library* desktop_face() {
-    if (terminal_set_for_tests()) return nullptr;
+face dialog_face() {
+    if (terminal_set_for_tests()) return face::terminal;
     const char* forced = getenv("TIVALDE_DIALOGS");
-    const std::string_view face = forced ? forced : "";
-    if (face == "terminal") return nullptr;
-    if (face != "gtk" && !set("WAYLAND_DISPLAY") && !set("DISPLAY")) return nullptr;
-    return gtk_on_display();
+    const std::string_view asked = forced ? forced : "";
+    if (asked == "terminal") return face::terminal;
+    if (asked != "gtk" && !set("WAYLAND_DISPLAY") && !set("DISPLAY")) return face::terminal;
+    switch (desktop_helper()) {
+        case desktop_state::shown: return face::desktop;
+        case desktop_state::lost: return face::desktop_lost;
+        case desktop_state::unavailable: break;
+    }
+    return face::terminal;
 }
 
 }  // namespace posix

@@ -1,6 +1,8 @@
 // GTK 3, loaded at run time for the desktop face of the dialogs: the program links no GTK and
 // needs none to start. Only the few functions the dialogs and the progress window call are
 // looked up, by name, with the prototypes and constants of GTK's documented API written here.
+// The desktop face runs in a helper process of its own (desktop_helper.h); only that process
+// loads the library.
 #pragma once
 
 namespace posix {
@@ -8,6 +10,7 @@ namespace posix {
 // Opaque GObject instances: a widget, and the accessible object behind it.
 struct gtk_widget;
 struct atk_object;
+struct gtk_icon_theme;
 
 inline constexpr int gtk_dialog_modal = 1;              // GTK_DIALOG_MODAL
 inline constexpr int gtk_message_info = 0;              // GTK_MESSAGE_INFO
@@ -20,51 +23,81 @@ inline constexpr int gtk_win_pos_center = 1;            // GTK_WIN_POS_CENTER
 inline constexpr int gtk_window_toplevel = 0;           // GTK_WINDOW_TOPLEVEL
 inline constexpr int gtk_orientation_vertical = 1;      // GTK_ORIENTATION_VERTICAL
 inline constexpr int gtk_icon_size_dialog = 6;          // GTK_ICON_SIZE_DIALOG
+inline constexpr int gtk_align_end = 2;                 // GTK_ALIGN_END
+inline constexpr int g_io_in = 1;                       // G_IO_IN
+inline constexpr int g_io_err = 8;                      // G_IO_ERR
+inline constexpr int g_io_hup = 16;                     // G_IO_HUP
 
 using gtk_callback = void (*)();
+using g_fd_callback = int (*)(int fd, int condition, void* data);
+
+// Every function the desktop face calls: its slot in gtk_library, the name it is looked up by,
+// and its prototype. The struct and the lookups are both made from this one list, so that no
+// slot can exist without its lookup.
+#define TIVALDE_GTK_FUNCTIONS(F)                                                                   \
+    F(disable_setlocale, "gtk_disable_setlocale", void, ())                                         \
+    F(init_check, "gtk_init_check", int, (int* argc, char*** argv))                                 \
+    F(events_pending, "gtk_events_pending", int, ())                                                \
+    F(main_iteration_do, "gtk_main_iteration_do", int, (int blocking))                              \
+    F(main, "gtk_main", void, ())                                                                   \
+    F(main_quit, "gtk_main_quit", void, ())                                                         \
+    F(display_get_default, "gdk_display_get_default", void*, ())                                    \
+    F(display_flush, "gdk_display_flush", void, (void* display))                                    \
+    F(unix_fd_add, "g_unix_fd_add", unsigned, (int fd, int condition, g_fd_callback f, void* data)) \
+    F(message_dialog_new, "gtk_message_dialog_new", gtk_widget*,                                    \
+      (gtk_widget * parent, int flags, int type, int buttons, const char* format, ...))             \
+    F(message_dialog_set_image, "gtk_message_dialog_set_image", void,                               \
+      (gtk_widget * dialog, gtk_widget * image))                                                    \
+    F(image_new_from_icon_name, "gtk_image_new_from_icon_name", gtk_widget*,                        \
+      (const char* icon_name, int size))                                                            \
+    F(dialog_add_button, "gtk_dialog_add_button", gtk_widget*,                                      \
+      (gtk_widget * dialog, const char* text, int response))                                        \
+    F(dialog_set_default_response, "gtk_dialog_set_default_response", void,                         \
+      (gtk_widget * dialog, int response))                                                          \
+    F(dialog_run, "gtk_dialog_run", int, (gtk_widget * dialog))                                     \
+    F(window_new, "gtk_window_new", gtk_widget*, (int type))                                        \
+    F(window_set_title, "gtk_window_set_title", void, (gtk_widget * window, const char* title))     \
+    F(window_set_position, "gtk_window_set_position", void, (gtk_widget * window, int position))    \
+    F(window_set_resizable, "gtk_window_set_resizable", void, (gtk_widget * window, int resizable)) \
+    F(window_set_skip_taskbar_hint, "gtk_window_set_skip_taskbar_hint", void,                       \
+      (gtk_widget * window, int skip))                                                              \
+    F(window_set_icon_name, "gtk_window_set_icon_name", void,                                       \
+      (gtk_widget * window, const char* name))                                                      \
+    F(icon_theme_get_default, "gtk_icon_theme_get_default", gtk_icon_theme*, ())                    \
+    F(icon_theme_has_icon, "gtk_icon_theme_has_icon", int,                                          \
+      (gtk_icon_theme * theme, const char* name))                                                   \
+    F(box_new, "gtk_box_new", gtk_widget*, (int orientation, int spacing))                          \
+    F(container_add, "gtk_container_add", void, (gtk_widget * container, gtk_widget * child))       \
+    F(container_set_border_width, "gtk_container_set_border_width", void,                           \
+      (gtk_widget * container, unsigned width))                                                     \
+    F(label_new, "gtk_label_new", gtk_widget*, (const char* text))                                  \
+    F(label_set_text, "gtk_label_set_text", void, (gtk_widget * label, const char* text))           \
+    F(button_new_with_mnemonic, "gtk_button_new_with_mnemonic", gtk_widget*, (const char* label))   \
+    F(progress_bar_new, "gtk_progress_bar_new", gtk_widget*, ())                                    \
+    F(progress_bar_set_fraction, "gtk_progress_bar_set_fraction", void,                             \
+      (gtk_widget * bar, double fraction))                                                          \
+    F(widget_set_size_request, "gtk_widget_set_size_request", void,                                 \
+      (gtk_widget * widget, int width, int height))                                                 \
+    F(widget_set_halign, "gtk_widget_set_halign", void, (gtk_widget * widget, int align))           \
+    F(widget_set_sensitive, "gtk_widget_set_sensitive", void, (gtk_widget * widget, int sensitive)) \
+    F(widget_show, "gtk_widget_show", void, (gtk_widget * widget))                                  \
+    F(widget_show_all, "gtk_widget_show_all", void, (gtk_widget * widget))                          \
+    F(widget_grab_focus, "gtk_widget_grab_focus", void, (gtk_widget * widget))                      \
+    F(widget_destroy, "gtk_widget_destroy", void, (gtk_widget * widget))                            \
+    F(widget_get_accessible, "gtk_widget_get_accessible", atk_object*, (gtk_widget * widget))       \
+    F(atk_get_name, "atk_object_get_name", const char*, (atk_object * accessible))                  \
+    F(atk_set_name, "atk_object_set_name", void, (atk_object * accessible, const char* name))       \
+    F(atk_set_description, "atk_object_set_description", void,                                      \
+      (atk_object * accessible, const char* description))                                           \
+    F(signal_connect_data, "g_signal_connect_data", unsigned long,                                  \
+      (void* instance, const char* signal, gtk_callback handler, void* data,                        \
+       void (*destroy_data)(void*, void*), int flags))                                              \
+    F(dgettext, "g_dgettext", const char*, (const char* domain, const char* text))
 
 struct gtk_library {
-    void (*disable_setlocale)();
-    int (*init_check)(int* argc, char*** argv);
-    int (*events_pending)();
-    int (*main_iteration_do)(int blocking);
-    void* (*display_get_default)();
-    void (*display_flush)(void* display);
-
-    gtk_widget* (*message_dialog_new)(gtk_widget* parent, int flags, int type, int buttons,
-                                      const char* format, ...);
-    void (*message_dialog_set_image)(gtk_widget* dialog, gtk_widget* image);
-    gtk_widget* (*image_new_from_icon_name)(const char* icon_name, int size);
-    gtk_widget* (*dialog_add_button)(gtk_widget* dialog, const char* text, int response);
-    void (*dialog_set_default_response)(gtk_widget* dialog, int response);
-    int (*dialog_run)(gtk_widget* dialog);
-
-    gtk_widget* (*window_new)(int type);
-    void (*window_set_title)(gtk_widget* window, const char* title);
-    void (*window_set_position)(gtk_widget* window, int position);
-    void (*window_set_resizable)(gtk_widget* window, int resizable);
-    void (*window_set_deletable)(gtk_widget* window, int deletable);
-    gtk_widget* (*box_new)(int orientation, int spacing);
-    void (*container_add)(gtk_widget* container, gtk_widget* child);
-    void (*container_set_border_width)(gtk_widget* container, unsigned width);
-    gtk_widget* (*label_new)(const char* text);
-    void (*label_set_text)(gtk_widget* label, const char* text);
-    gtk_widget* (*progress_bar_new)();
-    void (*progress_bar_set_fraction)(gtk_widget* bar, double fraction);
-    void (*widget_set_size_request)(gtk_widget* widget, int width, int height);
-    void (*widget_show)(gtk_widget* widget);
-    void (*widget_show_all)(gtk_widget* widget);
-    void (*widget_grab_focus)(gtk_widget* widget);
-    void (*widget_destroy)(gtk_widget* widget);
-    atk_object* (*widget_get_accessible)(gtk_widget* widget);
-
-    const char* (*atk_get_name)(atk_object* accessible);
-    void (*atk_set_name)(atk_object* accessible, const char* name);
-    void (*atk_set_description)(atk_object* accessible, const char* description);
-
-    unsigned long (*signal_connect_data)(void* instance, const char* signal, gtk_callback handler,
-                                         void* data, void (*destroy_data)(void*, void*), int flags);
-    const char* (*dgettext)(const char* domain, const char* text);
+#define TIVALDE_GTK_SLOT(slot, symbol, result, parameters) result(*slot) parameters;
+    TIVALDE_GTK_FUNCTIONS(TIVALDE_GTK_SLOT)
+#undef TIVALDE_GTK_SLOT
 };
 
 // The library, loaded and initialised on the display of the environment at the first call;
@@ -73,7 +106,11 @@ struct gtk_library {
 const gtk_library* gtk_on_display();
 
 // Runs what GTK has queued (drawing, input, window changes) without waiting, and sends it all to
-// the display: the program has no main loop, so its windows are kept alive from its own steps.
+// the display.
 void gtk_pump(const gtk_library& gtk);
+
+// What every window of the program shares: a button in the taskbar and the window list (a
+// Windows box without an owner has one), and the program's icon where the icon theme has it.
+void dress_window(const gtk_library& gtk, gtk_widget* window);
 
 }  // namespace posix

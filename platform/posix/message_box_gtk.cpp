@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/posix/box_kinds.h"
-#include "platform/posix/utf.h"
 
 namespace posix {
 namespace {
@@ -54,19 +53,17 @@ void name_for_screen_readers(const gtk_library& gtk, gtk_widget* dialog, const s
 
 }  // namespace
 
-int gtk_message_box(const gtk_library& gtk, LPCWSTR text, LPCWSTR caption, UINT type) {
+int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::string& caption, UINT type) {
     const std::optional<box_buttons> row = buttons_for(type);
     if (!row) return 0;
-    const std::optional<std::string> text8 = to_utf8(wide_view(text));
-    const std::optional<std::string> caption8 = to_utf8(wide_view(caption));
-    if (!text8 || !caption8) return 0;
 
     const box_icon icon = icon_for(type);
     gtk_widget* dialog = gtk.message_dialog_new(nullptr, gtk_dialog_modal, message_type(icon),
-                                                gtk_buttons_none, "%s", with_line_breaks(*text8).c_str());
+                                                gtk_buttons_none, "%s", with_line_breaks(text).c_str());
     if (!dialog) return 0;
-    gtk.window_set_title(dialog, caption8->c_str());
+    gtk.window_set_title(dialog, caption.c_str());
     gtk.window_set_position(dialog, gtk_win_pos_center);
+    dress_window(gtk, dialog);
     if (const char* name = icon_name(icon)) {
         gtk_widget* image = gtk.image_new_from_icon_name(name, gtk_icon_size_dialog);
         gtk.message_dialog_set_image(dialog, image);
@@ -80,7 +77,7 @@ int gtk_message_box(const gtk_library& gtk, LPCWSTR text, LPCWSTR caption, UINT 
     }
     gtk.dialog_set_default_response(dialog, row->buttons[0].id);
     if (first) gtk.widget_grab_focus(first);
-    name_for_screen_readers(gtk, dialog, *caption8);
+    name_for_screen_readers(gtk, dialog, caption);
 
     const int response = gtk.dialog_run(dialog);
     gtk.widget_destroy(dialog);

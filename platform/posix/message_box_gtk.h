@@ -3,14 +3,17 @@
 // the icon of MB_ICON*, the buttons of MB_OK, MB_OKCANCEL or MB_YESNOCANCEL with GTK's own
 // labels and mnemonics in the Windows order, the first one focused and the default. Escape and
 // the window's close button give IDCANCEL where the box has Cancel and IDOK otherwise. Modal,
-// centred on the screen; for a kind of box it does not draw, or text that cannot be shown, 0.
+// centred on the screen, in the taskbar with the program's icon; for a kind of box it does not
+// draw, 0. Drawn by the desktop helper (desktop_helper.h), from UTF-8 texts.
 #pragma once
+
+#include <string>
 
 #include "platform/posix/gtk_library.h"
 #include "platform/win32_api.h"
 
 namespace posix {
 
-int gtk_message_box(const gtk_library& gtk, LPCWSTR text, LPCWSTR caption, UINT type);
+int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::string& caption, UINT type);
 
 }  // namespace posix

@@ -1,6 +1,8 @@
 #include "platform/posix/move_progress.h"
 
-#include "platform/posix/progress_window_gtk.h"
+#include "platform/posix/desktop_helper.h"
+#include "platform/posix/dialog_face.h"
+#include "platform/posix/progress_count.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/utf.h"
@@ -23,7 +25,8 @@ struct timespec now() {
 }
 
 void draw(move_progress& p, const struct timespec& t) {
-    if (progress_window_show(p.title, p.done, p.total)) {  // the desktop face's window instead
+    if (dialog_face() == face::desktop && desktop_progress_show(p.title, p.done, p.total)) {
+        p.in_window = true;  // the desktop face's window instead of the terminal line
         p.drawn = true;
         p.last_draw = t;
         return;
@@ -35,24 +38,13 @@ void draw(move_progress& p, const struct timespec& t) {
             return;
         }
     }
-    const std::string line = "\r" + p.title + ": " + grouped(p.done) + " of " + grouped(p.total) +
-                             " files\x1b[K";
+    const std::string line = "\r" + p.title + ": " + files_count(p.done, p.total) + "\x1b[K";
     write_all(p.tty, line.data(), line.size());
     p.drawn = true;
     p.last_draw = t;
 }
 
 }  // namespace
-
-std::string grouped(long n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return n < 0 ? "-" + out : out;
-}
 
 void progress_start(move_progress& p, const char16_t* title, long total) {
     const std::optional<std::string> t = to_utf8(wide_view(title));
@@ -61,6 +53,7 @@ void progress_start(move_progress& p, const char16_t* title, long total) {
     p.done = 0;
     p.since_check = 0;
     p.drawn = false;
+    p.in_window = false;
     p.tty = -1;
     p.start = now();
 }
@@ -70,6 +63,7 @@ void progress_step(move_progress& p, progress_pace pace) {
     if (p.total < 0) return;
     if (pace == progress_pace::renaming && ++p.since_check < entries_between_checks) return;
     p.since_check = 0;
+    if (p.in_window && desktop_progress_cancelled()) p.cancel_requested = true;
     const struct timespec t = now();
     if (ms_between(p.start, t) < show_after_ms) return;
     if (p.drawn && ms_between(p.last_draw, t) < redraw_every_ms) return;
@@ -77,7 +71,7 @@ void progress_step(move_progress& p, progress_pace pace) {
 }
 
 void progress_finish(move_progress& p) {
-    progress_window_close();
+    if (p.in_window) desktop_progress_close();
     if (p.tty >= 0) {
         if (p.drawn) write_all(p.tty, "\r\x1b[K", 4);
         sys_close(p.tty);

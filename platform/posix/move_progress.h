@@ -19,8 +19,9 @@ struct move_progress {
     struct timespec last_draw {};
     bool drawn = false;
     int tty = -1;
-    // Set when the user cancels the move in its progress window; the move stops before its
-    // next entry.
+    bool in_window = false;  // drawn in the desktop face's progress window
+    // Set when the user cancels the move in its progress window, which is asked at the same
+    // pace as the clock; the move stops before its next entry.
     bool cancel_requested = false;
 };
 
@@ -31,8 +32,5 @@ enum class progress_pace { renaming, copying };
 void progress_start(move_progress& p, const char16_t* title, long total);
 void progress_step(move_progress& p, progress_pace pace);
 void progress_finish(move_progress& p);
-
-// "1,234"
-std::string grouped(long n);
 
 }  // namespace posix

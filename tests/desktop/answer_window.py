@@ -2,7 +2,9 @@
 """answer_window.py TITLE ACTION: waits for the one visible window of that title, then answers
 it as a user would: ACTION is keys for xdotool ("Return", "Escape", "alt+n", "Tab Return"), given after the
 window got the input focus, or "close", which sends the window what a window manager sends when
-its close button is pressed (a WM_DELETE_WINDOW client message). Exits 1 when no window shows."""
+its close button is pressed (a WM_DELETE_WINDOW client message), or "click:NAME", which presses
+the window's button of that name through its AT-SPI action, as a screen reader does. Exits 1
+when no window shows."""
 
 import ctypes
 import ctypes.util
@@ -44,6 +46,30 @@ def press_close(window):
     x11.XCloseDisplay(display)
 
 
+def click(title, name):
+    sys.dont_write_bytecode = True
+    import gi
+    gi.require_version("Atspi", "2.0")
+    import pyatspi
+    from atspi_boxes import walk
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clear_cache()
+    for app in desktop:
+        if app is None:
+            continue
+        app.clear_cache()
+        for window in app:
+            if window is None or window.name != title:
+                continue
+            for node in walk(window):
+                if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name:
+                    action = node.queryAction()
+                    names = [action.getName(i) for i in range(action.nActions)]
+                    action.doAction(names.index("click"))
+                    return True
+    return False
+
+
 def main():
     title, action = sys.argv[1], sys.argv[2]
     deadline = time.monotonic() + WINDOW_TIMEOUT
@@ -53,6 +79,8 @@ def main():
         if len(found) == 1:
             if action == "close":
                 press_close(int(found[0]))
+            elif action.startswith("click:"):
+                return 0 if click(title, action[len("click:"):]) else 1
             else:
                 subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", "--clearmodifiers", *action.split()],
                                check=True, timeout=10)

@@ -4,6 +4,7 @@ AT-SPI (the accessibility bus), answered through AT-SPI actions or through real 
 after `xdotool windowfocus --sync`, since nothing else gives it the input focus, and
 `xdotool key --window` sends synthetic events, which GTK ignores."""
 
+import re
 import subprocess
 import time
 
@@ -44,6 +45,8 @@ class Box:
         self.mnemonics = [b.queryAction().getKeyBinding(0) for b in self.buttons]
         self.defaults = [b.name for b in self.buttons if b.getState().contains(pyatspi.STATE_IS_DEFAULT)]
         self.x_title = xdotool("getwindowname", window).strip()
+        self.x_states = x_property(window, "_NET_WM_STATE") or ""
+        self.x_icon = icon_size(window)
         geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
         self.geometry = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
@@ -66,6 +69,24 @@ def xdotool(*args):
     return result.stdout
 
 
+def x_property(window, name, length=64):
+    """An X property of the window as xprop prints its first `length` bytes' worth of values,
+    or None where the window has none."""
+    result = subprocess.run(["xprop", "-id", str(window), "-len", str(length), "-notype", name],
+                            capture_output=True, text=True, timeout=XDOTOOL_TIMEOUT)
+    if result.returncode != 0:
+        raise RuntimeError(f"xprop {name}: {result.stderr.strip()}")
+    _, equals, value = result.stdout.partition("=")
+    return value.strip() if equals else None
+
+
+def icon_size(window):
+    """The size of the first icon the window gives the window manager ("32 x 32"), or None
+    where it gives none."""
+    found = re.search(r"Icon \((\d+ x \d+)\)", x_property(window, "_NET_WM_ICON", 8) or "")
+    return found.group(1) if found else None
+
+
 def walk(node):
     for child in node:
         if child is None:
@@ -80,6 +101,20 @@ def _pump():
         context.iteration(False)
 
 
+def shown_by(app_pid, pid):
+    """Whether windows of the process `app_pid` are those of the process `pid`: its own, or a
+    descendant's (the program's helper that draws them, the program under a wrapper)."""
+    for _ in range(4):
+        if app_pid == pid:
+            return True
+        try:
+            with open(f"/proc/{app_pid}/stat", encoding="utf-8") as f:
+                app_pid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            return False
+    return False
+
+
 def _alerts_of(pid):
     """The showing dialogs of the process, read afresh (the cache would keep closed ones)."""
     desktop = pyatspi.Registry.getDesktop(0)
@@ -88,7 +123,7 @@ def _alerts_of(pid):
         if app is None:
             continue
         try:
-            if app.get_process_id() != pid:
+            if not shown_by(app.get_process_id(), pid):
                 continue
             app.clear_cache()
             return [w for w in app if w is not None and w.getRole() == pyatspi.ROLE_ALERT
@@ -132,7 +167,7 @@ def application_of(pid):
     desktop.clear_cache()
     for app in desktop:
         try:
-            if app is not None and app.get_process_id() == pid:
+            if app is not None and shown_by(app.get_process_id(), pid):
                 return True
         except GLib.Error:
             continue

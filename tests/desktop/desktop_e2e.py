@@ -19,8 +19,10 @@ and python3-pyatspi belong to /usr/bin/python3, which runs this file.
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True  # the sources may be read-only, as where a package's tests run
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -111,10 +113,18 @@ def check_box(failures, box, expected, what):
     failures.expect(f"{what}: mnemonics", box.mnemonics, [MNEMONICS[b] for b in buttons])
     failures.expect(f"{what}: default button", box.defaults, buttons[:1])
     failures.expect(f"{what}: modal", box.modal, True)
+    check_in_the_taskbar(failures, box.x_states, box.x_icon, what)
     x, y, width, height = box.geometry
     centre = (x + width // 2, y + height // 2)
     if abs(centre[0] - SCREEN[0] // 2) > 1 or abs(centre[1] - SCREEN[1] // 2) > 1:
         failures.append(f"{what}: not centred: {box.geometry} on a {SCREEN} screen")
+
+
+def check_in_the_taskbar(failures, states, icon, what):
+    """A window of the program has a taskbar button and the program's icon: the theme of the
+    world has it, and without it the window shows none (a_theme_without_the_programs_icon)."""
+    failures.expect(f"{what}: kept off the taskbar", "_NET_WM_STATE_SKIP_TASKBAR" in states, False)
+    failures.expect(f"{what}: shows an icon", icon is not None, True)
 
 
 def answer(box, how):
@@ -174,6 +184,30 @@ def case_cancel_at_welcome(world, program, failures):
         code = run_boxes(world, program, [(BOXES["welcome"], how)], failures)
         failures.expect(f"exit code after {how}", code, 1)
         check_untouched(failures, world, before)
+
+
+def case_a_theme_without_the_icon(world, program, failures):
+    """Where the icon theme lacks the program's icon, the box shows as before, in the taskbar,
+    with no icon of the program's and not a word on the diagnostic streams."""
+    import atspi_boxes
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    process = world.start(program, {"XDG_DATA_DIRS": "/usr/share"})
+    try:
+        box = atspi_boxes.next_box(process)
+        if box is None:
+            failures.append(f"the welcome box did not show ({ended(process, world)})")
+            return
+        failures.expect("kept off the taskbar", "_NET_WM_STATE_SKIP_TASKBAR" in box.x_states, False)
+        failures.expect("its icon", box.x_icon, None)
+        box.click("Cancel")
+    except BaseException:
+        process.kill()
+        process.wait(timeout=30)
+        raise
+    failures.expect("exit code", desktop_world.wait_exit(process), 1)
+    check_untouched(failures, world, before)
 
 
 def case_full_cleanup(world, program, failures):
@@ -295,6 +329,132 @@ def case_buttons_in_the_users_language(world, program, failures):
     check_untouched(failures, world, before)
 
 
+class own_display:
+    """A second X server for a case that stops or kills it; the case's windows and keys go
+    there while it runs."""
+
+    def __enter__(self):
+        self.display = desktop_world.VirtualDisplay()
+        self.saved = os.environ["DISPLAY"]
+        os.environ["DISPLAY"] = self.display.name
+        return self.display
+
+    def __exit__(self, *exc):
+        os.environ["DISPLAY"] = self.saved
+        if self.display.server.poll() is None:
+            os.kill(self.display.server.pid, signal.SIGCONT)
+        self.display.stop()
+
+
+LONG_MOVE_FILES = 600
+# Each rename of the program (not of its helpers) delayed by strace, so that a move of
+# LONG_MOVE_FILES outlasts the half second after which its progress window shows.
+SLOW_RENAMES = ["/usr/bin/strace", "-o", "/dev/null", "-e", "trace=renameat2",
+                "-e", "inject=renameat2:delay_exit=4000"]
+LEAD_TO_THE_MOVE = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"),
+                    (BOXES["summit question"], "alt+n"), (BOXES["sound bank question"], "Return")]
+
+
+def put_long_move(world):
+    banks = {f"Documents/Tivalde/Lark/Sound Banks/s{i:03}.wav": f"bank {i}" for i in range(LONG_MOVE_FILES)}
+    for relative, content in banks.items():
+        world.put(relative, content)
+    return {relative.replace("Lark/Sound Banks", "Sound Banks"): content for relative, content in banks.items()}
+
+
+def files_everywhere(world):
+    """{path below HOME: text} of every file, the trash's included."""
+    out = {}
+    for dirpath, _, filenames in os.walk(world.home):
+        for name in filenames:
+            path = os.path.join(dirpath, name)
+            if path.endswith(".trashinfo"):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                out[os.path.relpath(path, world.home)] = f.read()
+    return out
+
+
+def misplaced(world, expected):
+    """How HOME's files (the trash's included) differ from `expected`, {path: text}: counts and
+    the first few names, so that a failure reads short."""
+    found = files_everywhere(world)
+    missing = sorted(set(expected) - set(found))
+    elsewhere = sorted(set(found) - set(expected))
+    changed = sorted(p for p in expected if p in found and found[p] != expected[p])
+    return {"missing": (len(missing), missing[:3]), "elsewhere": (len(elsewhere), elsewhere[:3]),
+            "changed": (len(changed), changed[:3])}
+
+
+ALL_IN_PLACE = {"missing": (0, []), "elsewhere": (0, []), "changed": (0, [])}
+
+
+def wait_for_window(title, process, timeout=30):
+    import atspi_boxes
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and process.poll() is None:
+        if atspi_boxes.visible_windows(title):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def case_display_lost_during_a_move(world, program, failures):
+    """The X server goes away while the progress window of a long move is up: the run goes on
+    without a display, the move completes, the summary that can no longer show is skipped,
+    exit code 0, and every sound bank is whole at its new place, once."""
+    import atspi_boxes
+    desktop_world.require("/usr/bin/strace", "strace")
+    moved = put_long_move(world)
+    with own_display() as display:
+        process = world.start(program, wrapper=SLOW_RENAMES)
+        try:
+            previous = None
+            for expected, keys in LEAD_TO_THE_MOVE:
+                box = atspi_boxes.next_box(process, previous)
+                if box is None:
+                    failures.append(f"{expected[2][:30]!r}... did not show ({ended(process, world)})")
+                    return
+                check_box(failures, box, expected, expected[2][:30])
+                box.key(keys)
+                previous = box
+            if not wait_for_window(MOVE_TITLE, process):
+                failures.append(f"no progress window ({ended(process, world)})")
+            else:
+                window = atspi_boxes.visible_windows(MOVE_TITLE)[0]
+                check_in_the_taskbar(failures, atspi_boxes.x_property(window, "_NET_WM_STATE") or "",
+                                     atspi_boxes.icon_size(window), "the progress window")
+            # Terminated, the server drops every client and removes its lock file; killed
+            # outright, it would leave the lock behind, and two servers starting meanwhile
+            # could both take its number.
+            display.server.terminate()
+            display.server.wait(timeout=30)
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        code = desktop_world.wait_exit(process)
+    failures.expect("exit code", code, 0)
+    failures.expect("the files after the run", misplaced(world, moved), ALL_IN_PLACE)
+    failures.expect("standard error", world.output()[1], b"")
+
+
+def case_a_display_that_never_answers(world, program, failures):
+    """An X server that accepts the connection and never answers (stopped) is given up after a
+    few seconds: the welcome box shows on the terminal, and answers as before."""
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    with own_display() as display:
+        os.kill(display.server.pid, signal.SIGSTOP)
+        run = world.start_on_terminal(program, {"DISPLAY": display.name})
+        if not run.wait_for(WELCOME_PROMPT, timeout=20) or not run.wait_for(WELCOME_BUTTONS):
+            failures.append(f"no terminal dialog within 20 seconds; the terminal showed {run.screen!r}")
+        run.type("c")
+        failures.expect("exit code", run.exit_code(), 1)
+    check_untouched(failures, world, before)
+
+
 def unused_display():
     for number in range(65000, 64000, -1):
         if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
@@ -346,17 +506,20 @@ def case_fallbacks(world, program, failures):
 
 CASES = {
     "cancel_at_welcome_touches_nothing": case_cancel_at_welcome,
+    "a_theme_without_the_programs_icon": case_a_theme_without_the_icon,
     "a_full_cleanup": case_full_cleanup,
     "a_clash_answered_in_the_desktop_face": case_clash_in_the_desktop_face,
     "buttons_in_the_users_language": case_buttons_in_the_users_language,
     "fallbacks_to_the_terminal_dialog": case_fallbacks,
+    "a_display_lost_during_a_move": case_display_lost_during_a_move,
+    "a_display_that_never_answers": case_a_display_that_never_answers,
 }
 
 
 # -- the session around a case -------------------------------------------------------------------
 
 def check_prerequisites():
-    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("dbus-run-session", "dbus-daemon"),
+    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("xprop", "x11-utils"), ("dbus-run-session", "dbus-daemon"),
                           ("/usr/libexec/at-spi-bus-launcher", "at-spi2-core"),
                           ("/usr/libexec/at-spi2-registryd", "at-spi2-core")):
         desktop_world.require(tool, package)

@@ -40,9 +40,14 @@ def program_under_test(default):
     return os.path.abspath(program)
 
 
+ICONS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "data", "icons")
+
+
 def base_environment(root):
     home = os.path.join(root, "home")
     return {
+        # The program's icons where an installed package puts them, outside HOME.
+        "XDG_DATA_DIRS": os.path.join(root, "share") + ":/usr/share",
         "PATH": "/usr/bin:/bin",
         "LANG": "C.UTF-8",
         "TZ": "UTC",
@@ -60,6 +65,7 @@ def make_root():
     for name in ("home", "cache", "state", "run"):
         os.mkdir(os.path.join(root, name))
     os.chmod(os.path.join(root, "run"), 0o700)
+    shutil.copytree(os.path.join(ICONS, "hicolor"), os.path.join(root, "share", "icons", "hicolor"))
     return root
 
 
@@ -191,10 +197,11 @@ class World:
 
     # -- runs -----------------------------------------------------------------------------------
 
-    def start(self, program, extra=None):
-        """As a desktop menu starts it: no terminal, standard input from /dev/null."""
+    def start(self, program, extra=None, wrapper=()):
+        """As a desktop menu starts it: no terminal, standard input from /dev/null; `wrapper` is
+        an argv that runs the program (its last word)."""
         with open(self.out_file, "wb") as out, open(self.err_file, "wb") as err:
-            return subprocess.Popen([program], env=self.program_environment(extra or {}), cwd=self.root,
+            return subprocess.Popen([*wrapper, program], env=self.program_environment(extra or {}), cwd=self.root,
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True)
 
     def start_on_terminal(self, program, extra=None, wrapper=()):

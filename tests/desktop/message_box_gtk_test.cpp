@@ -35,7 +35,7 @@ int answered(UINT type, const std::string& caption, const char* action) {
 
 TEST(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
     sandbox box;
-    ASSERT_NE(posix::desktop_face(), nullptr) << "the desktop face does not serve here: no display, or no GTK";
+    ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
     struct answer_case {
         UINT type;
         const char* action;
@@ -70,7 +70,7 @@ TEST(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
 
 TEST(gtk_message_box, what_it_cannot_show_gives_zero_at_once) {
     sandbox box;
-    ASSERT_NE(posix::desktop_face(), nullptr) << "the desktop face does not serve here: no display, or no GTK";
+    ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
     std::u16string broken = u"broken ";
     broken.push_back(static_cast<char16_t>(0xDC00));
     EXPECT_EQ(native_platform().MessageBoxW(nullptr, broken.c_str(), u"Box", MB_OK), 0);

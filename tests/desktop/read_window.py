@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """read_window.py PID TITLE: what a screen reader finds of the process's window of that title,
-one "role: text" line per showing part (a label's text, a progress bar's value), or the line
+one "role: text" line per showing part (a label's text, a progress bar's value, a button's
+name), or the line
 "no window". For the tests of the progress window, which the process keeps answering while this
 runs."""
 
@@ -13,7 +14,7 @@ import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
 
-from atspi_boxes import walk  # noqa: E402
+from atspi_boxes import shown_by, walk  # noqa: E402
 
 
 def main():
@@ -21,7 +22,7 @@ def main():
     desktop = pyatspi.Registry.getDesktop(0)
     desktop.clear_cache()
     for app in desktop:
-        if app is None or app.get_process_id() != pid:
+        if app is None or not shown_by(app.get_process_id(), pid):
             continue
         app.clear_cache()
         for window in app:
@@ -37,6 +38,8 @@ def main():
                 elif node.getRole() == pyatspi.ROLE_PROGRESS_BAR:
                     value = node.queryValue()
                     print(f"progress bar: {value.currentValue:.4f} of {value.minimumValue:g} to {value.maximumValue:g}")
+                elif node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                    print(f"push button: {node.name}")
             return 0
     print("no window")
     return 0
