@@ -13,9 +13,10 @@ Each case gives
   final     the trees after the run, in the form of setup (None: the same as setup);
   trash     what lands in the trash: (area, relative path, tree of the item as trashed).
 
-Every case stays clear of what Wine 8 does differently from Windows: the sound-bank move has one
-file per source folder and an existing target, and the first-beta migration's target folders
-exist before the run.
+Every case stays clear of what Wine 8 does differently from Windows where that would only test
+Wine: the first-beta migration's target folders exist before the run. The sound-bank cases show
+what a user of the program under Wine meets: Wine's shell moves one matched file per source
+folder, refuses several, and would take a missing target folder for a file name.
 """
 
 CAPTION = "Tivalde Cleanup Tool 0.9.4"
@@ -393,6 +394,77 @@ CASES = {
             ("Documents", "Tivalde/Common/Sound Banks", {}),
             ("Documents", "Tivalde/Common", {}),
             ("Documents", "Tivalde/Summit Beta", {}),
+        ],
+    ),
+    # The demo's own first run: one bank in each old folder, no common folder yet, Yes to every
+    # question. The common folder is made before the first move, so both banks arrive in it.
+    "sound_bank_first_run": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Summit/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDYES"),
+               ("summit question", "click IDYES"), ("sound bank question", "click IDYES"),
+               (summary(
+                   "Tivalde Lark Sound Banks moved",
+                   "Tivalde Summit Sound Banks moved",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            *FIRST_BETA_MOVES,
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/": None,
+                "Tivalde/Summit/": None,
+                "Tivalde/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Lark/Sound Banks", {}),
+            ("Documents", "Tivalde/Summit/Sound Banks", {}),
+        ],
+    ),
+    # Several banks in one old folder: Wine's shell refuses that move (Windows makes it). The
+    # refused banks stay where they were and no summary line claims their move; the single bank
+    # of the other folder still arrives.
+    "sound_bank_several_files": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Lark/Sound Banks/Snare.wav": "snare sample",
+                "Tivalde/Summit/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDYES"),
+               ("summit question", "click IDYES"), ("sound bank question", "click IDYES"),
+               (summary("Tivalde Summit Sound Banks moved"), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            *FIRST_BETA_MOVES,
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Lark/Sound Banks/Snare.wav": "snare sample",
+                "Tivalde/Summit/": None,
+                "Tivalde/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Summit/Sound Banks", {}),
         ],
     ),
 }
