@@ -84,6 +84,12 @@ struct SHFILEOPSTRUCTW {
 };
 using LPSHFILEOPSTRUCTW = SHFILEOPSTRUCTW*;
 
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
 inline constexpr UINT MB_YESNOCANCEL = 0x3;
@@ -127,6 +133,7 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 
+inline constexpr int ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
@@ -140,6 +147,8 @@ struct platform_api {
                                           PWSTR* path);
     void(WINAPI* CoTaskMemFree)(LPVOID block);
     int(WINAPI* SHFileOperationW)(LPSHFILEOPSTRUCTW op);
+    // Makes a folder with any missing parents; ERROR_SUCCESS only when it made the folder.
+    int(WINAPI* SHCreateDirectoryExW)(HWND owner, LPCWSTR path, const SECURITY_ATTRIBUTES* security);
     BOOL(WINAPI* PathIsDirectoryEmptyW)(LPCWSTR path);
     DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
     // The calling thread's last error: why the previous call that sets it failed (read right

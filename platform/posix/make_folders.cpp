@@ -1,8 +1,10 @@
 #include "platform/posix/make_folders.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/posix/syscalls.h"
+#include "platform/posix/win32_errors.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
@@ -17,6 +19,23 @@ bool make_folder_chain(const std::string& path, mode_t mode) {
     if (errno != ENOENT) return false;
     if (path != "/" && !make_folder_chain(parent_of(path), mode)) return false;
     return sys_mkdirat(AT_FDCWD, path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+int WINAPI make_folder_with_parents(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*) {
+    const std::optional<std::string> native = native_path(path);
+    if (!native) return win_error_invalid_name;
+    if (native->empty() || native->front() != '/') return win_error_bad_pathname;
+    const std::optional<std::string> clean = clean_absolute(*native, "/");
+    if (!clean) return win_error_bad_pathname;
+    struct stat st {};
+    if (sys_stat(clean->c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? win_error_already_exists : win_error_file_exists;
+    if (!make_folder_chain(*clean, 0777)) {
+        // A file where a parent folder should be: the path cannot be made.
+        return errno == ENOTDIR || errno == ENOENT ? win_error_path_not_found
+                                                   : win32_error_from_errno(errno);
+    }
+    return ERROR_SUCCESS;
 }
 
 }  // namespace posix

@@ -11,6 +11,7 @@ const platform_api win32_table = {
     .SHGetKnownFolderPath = ::SHGetKnownFolderPath,
     .CoTaskMemFree = ::CoTaskMemFree,
     .SHFileOperationW = ::SHFileOperationW,
+    .SHCreateDirectoryExW = ::SHCreateDirectoryExW,
     .PathIsDirectoryEmptyW = ::PathIsDirectoryEmptyW,
     .GetFileAttributesW = ::GetFileAttributesW,
     .GetLastError = ::GetLastError,

@@ -325,6 +325,71 @@ std::vector<scenario_case> make_cases() {
         },
     });
 
+    // The most ordinary first run: one bank in each old folder and no common folder yet. The
+    // common folder is made before the first move, so no shell takes it for a file's new name.
+    cases.push_back({
+        .name = "single_banks_arrive_in_a_common_folder_made_for_them",
+        .initial = with_bare({
+            "Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Summit/Sound Banks/Pad.wav",
+        }),
+        .runs = {{
+            .answers = {ok, yes, yes, yes, ok},
+            .out_lines = {
+                "Move, because non-empty: {Documents}Tivalde\\Lark\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                "Delete dir, because empty: {Documents}Tivalde\\Lark\\Sound Banks",
+                "Move, because non-empty: {Documents}Tivalde\\Summit\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                "Delete dir, because empty: {Documents}Tivalde\\Summit\\Sound Banks",
+                move_settings,
+                move_user_db,
+            },
+            .boxes = {welcome, lark_question, summit_question, sound_bank_question, summary},
+            .summary = {u"Tivalde Lark Sound Banks moved", u"Tivalde Summit Sound Banks moved"},
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Lark/",
+            "Documents/Tivalde/Summit/",
+            "Documents/Tivalde/Sound Banks/",
+            "Documents/Tivalde/Sound Banks/Kick.wav < Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Sound Banks/Pad.wav < Documents/Tivalde/Summit/Sound Banks/Pad.wav",
+        }),
+        .trash = {"Documents/Tivalde/Lark/Sound Banks", "Documents/Tivalde/Summit/Sound Banks"},
+    });
+
+    // A file stands where the common folder goes: nothing moves onto it or next to it, every
+    // bank stays where it was, and no summary line claims a move.
+    cases.push_back({
+        .name = "a_file_named_like_the_common_folder_keeps_every_bank_in_place",
+        .initial = with_bare({
+            "Documents/Tivalde/Sound Banks",
+            "Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Common/Sound Banks/Pad.wav",
+        }),
+        .runs = {{
+            .answers = {ok, no, no, yes, ok},
+            .out_lines = {
+                "Move, because non-empty: {Documents}Tivalde\\Lark\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                "Move, because non-empty: {Documents}Tivalde\\Common\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                move_settings,
+                move_user_db,
+            },
+            .boxes = {welcome, lark_question, summit_question, sound_bank_question, summary},
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Sound Banks",
+            "Documents/Tivalde/Lark/",
+            "Documents/Tivalde/Lark/Sound Banks/",
+            "Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Common/",
+            "Documents/Tivalde/Common/Sound Banks/",
+            "Documents/Tivalde/Common/Sound Banks/Pad.wav",
+        }),
+    });
+
     cases.push_back({
         .name = "sound_bank_merge_takes_files_only_and_makes_the_target",
         .initial = with_bare({

@@ -190,6 +190,18 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     return result;
 }
 
+int WINAPI rec_SHCreateDirectoryExW(HWND owner, LPCWSTR path, const SECURITY_ATTRIBUTES* security) {
+    const bool fault = faulted();
+    const std::u16string p = from_wide(path);
+    st->events.push_back("mkdir " + utf8(p));
+    if (owner != nullptr) report_failure("a folder is made without a window to ask in");
+    if (fault) return st->plan.fault_folder_result;
+    if (st->wrapped) return st->wrapped->SHCreateDirectoryExW(owner, path, security);
+    const int result = st->plan.other_folder_result;
+    if (result == 0) st->plan.attributes.emplace(p, FILE_ATTRIBUTE_DIRECTORY);
+    return result;
+}
+
 BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {
     const bool fault = faulted();
     const std::u16string p = from_wide(path);
@@ -250,6 +262,7 @@ const platform_api recording_table = {
     .SHGetKnownFolderPath = rec_SHGetKnownFolderPath,
     .CoTaskMemFree = rec_CoTaskMemFree,
     .SHFileOperationW = rec_SHFileOperationW,
+    .SHCreateDirectoryExW = rec_SHCreateDirectoryExW,
     .PathIsDirectoryEmptyW = rec_PathIsDirectoryEmptyW,
     .GetFileAttributesW = rec_GetFileAttributesW,
     .GetLastError = rec_GetLastError,

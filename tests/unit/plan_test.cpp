@@ -145,11 +145,14 @@ TEST(OldProductData, OnlyTheEmptyFolderStepsRunWhenBothEditionsAreKept) {
     EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{L}Kelvor"}));
 }
 
-events moved_out(const char* from) {
-    return expand({std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks",
-                   std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks",
-                   std::string("out: Delete dir, because empty: {D}") + from,
-                   std::string("shell FO_DELETE {D}") + from});
+// The first move makes the common folder; the later ones find it there.
+events moved_out(const char* from, bool makes_the_common_folder) {
+    events steps = {std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks"};
+    if (makes_the_common_folder) steps.push_back("mkdir {D}Tivalde\\Sound Banks");
+    steps.push_back(std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks");
+    steps.push_back(std::string("out: Delete dir, because empty: {D}") + from);
+    steps.push_back(std::string("shell FO_DELETE {D}") + from);
+    return expand(steps);
 }
 
 TEST(SoundBanks, AllFiveMoveIntoTheCommonFolderAndTheirEmptiedSourcesGo) {
@@ -166,7 +169,7 @@ TEST(SoundBanks, AllFiveMoveIntoTheCommonFolderAndTheirEmptiedSourcesGo) {
     for (const char* f : {"Tivalde\\Lark\\Sound Banks", "Tivalde\\Lark Beta\\Sound Banks",
                           "Tivalde\\Summit\\Sound Banks", "Tivalde\\Summit Beta\\Sound Banks",
                           "Tivalde\\Common\\Sound Banks"}) {
-        const events one = moved_out(f);
+        const events one = moved_out(f, expected.empty());
         expected.insert(expected.end(), one.begin(), one.end());
     }
     EXPECT_EQ(actions(), expected);
