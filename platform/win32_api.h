@@ -159,6 +159,9 @@ struct platform_api {
     // or SIGHUP). Read between two steps of the plan, so that a step in flight, such as a
     // database moving with its companions, finishes or goes back before the run ends.
     bool (*stop_requested)();
+    // Not a Win32 function: the name the user knows the platform's bin by, as the welcome box
+    // names it ("Windows Recycle Bin", "Trash").
+    LPCWSTR (*recycle_bin_name)();
 };
 
 // The table in force. The program entry installs its backend before anything else runs.

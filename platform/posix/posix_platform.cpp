@@ -11,6 +11,9 @@
 
 namespace {
 
+// The freedesktop trash, by the name desktops show it under.
+LPCWSTR trash_name() { return u"Trash"; }
+
 const platform_api posix_table = {
     .MessageBoxW = posix::message_box,
     .SHGetKnownFolderPath = posix::known_folder_path,
@@ -22,6 +25,7 @@ const platform_api posix_table = {
     .GetLastError = posix::last_error,
     .IsCharAlphaW = posix::char_is_alpha,
     .stop_requested = posix::run_stop_requested,
+    .recycle_bin_name = trash_name,
 };
 
 }  // namespace

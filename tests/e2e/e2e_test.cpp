@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/box_texts.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf_text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tree_listing.h"
 
@@ -170,9 +172,8 @@ struct terminal_run {
     }
 };
 
-const char welcome_prompt[] =
-    "This tool will never delete samples created by Tivalde, in case you're still using them in "
-    "projects.\r\n[O]K / [C]ancel: ";
+// The welcome box names the Trash, the Linux build's bin.
+const std::string welcome_prompt = "(i) " + utf8(std::u16string(expected::trash_welcome_text)) + "\r\n[O]K / [C]ancel: ";
 const char question_prompt[] = "[Y]es / [N]o / [C]ancel: ";
 
 // What a full cleanup meets besides the profile. A failed write of its diagnostic lines (a
@@ -292,7 +293,7 @@ TEST(e2e, runs_that_leave_the_home_as_it_was) {
     const unchanged_home_case cases[] = {
         {"cancel at the welcome box",
          old_profile,
-         {{"== Tivalde Cleanup Tool 0.9.4 ==\r\n(i) Welcome to the Tivalde Cleanup Tool.\r\n"}, {welcome_prompt, "c"}},
+         {{"== Tivalde Cleanup Tool 0.9.4 ==\r\n"}, {welcome_prompt, "c"}},
          1,
          ""},
         {"a Documents folder holding a backslash",

@@ -14,7 +14,6 @@ using expected::lark_warning_text;
 using expected::sound_bank_question_text;
 using expected::summit_question_text;
 using expected::summit_warning_text;
-using expected::welcome_text;
 
 // The two moves of the first 0.9.4 beta, written whenever their targets are missing.
 constexpr std::string_view move_settings =
@@ -1038,7 +1037,7 @@ std::vector<scenario_case> make_cases() {
 
 box_text text_of(box_kind kind) {
     switch (kind) {
-        case welcome: return {welcome_text, 0x41};
+        case welcome: return {expected::native_welcome_text(), 0x41};
         case lark_warning: return {lark_warning_text, 0x30};
         case lark_question: return {lark_question_text, 0x13};
         case summit_warning: return {summit_warning_text, 0x30};
@@ -1047,16 +1046,6 @@ box_text text_of(box_kind kind) {
         case summary: return {u"", 0x40};
     }
     return {u"", 0};
-}
-
-std::u16string summary_text(const std::vector<std::u16string_view>& lines) {
-    std::u16string text = lines.empty() ? u"Nothing needed to be cleaned up this time.\r\n" : u"Cleanup summary:\r\n\r\n";
-    for (const std::u16string_view line : lines) {
-        text += u"- ";
-        text += line;
-        text += u"\r\n";
-    }
-    return text + u"\r\nHave a nice yay!";
 }
 
 const std::vector<scenario_case>& scenario_cases() {

@@ -48,6 +48,8 @@ struct state {
 
 state* st = nullptr;
 
+const std::u16string windows_bin_name = u"Windows Recycle Bin";
+
 std::string hex(unsigned v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%X", v);
@@ -257,6 +259,11 @@ bool rec_stop_requested() {
     return st->wrapped ? st->wrapped->stop_requested() : false;
 }
 
+LPCWSTR rec_recycle_bin_name() {
+    if (st->plan.recycle_bin_name) return wide(*st->plan.recycle_bin_name);
+    return st->wrapped ? st->wrapped->recycle_bin_name() : wide(windows_bin_name);
+}
+
 const platform_api recording_table = {
     .MessageBoxW = rec_MessageBoxW,
     .SHGetKnownFolderPath = rec_SHGetKnownFolderPath,
@@ -268,6 +275,7 @@ const platform_api recording_table = {
     .GetLastError = rec_GetLastError,
     .IsCharAlphaW = rec_IsCharAlphaW,
     .stop_requested = rec_stop_requested,
+    .recycle_bin_name = rec_recycle_bin_name,
 };
 
 }  // namespace

@@ -98,6 +98,9 @@ struct script {
     // after a signal. Unscripted, a wrapped table is asked. Reading it is not recorded.
     int stop_after_shell_call = 0;
 
+    // The bin's name the platform answers. Unscripted: the wrapped table's, else the Windows one.
+    std::optional<std::u16string> recycle_bin_name;
+
     // Called after each recorded shell call (not a faulted one), before it returns: lets a test
     // show the call's effect on the scripted answers, such as a folder that is now empty.
     std::function<void(const shell_call&)> after_shell;

@@ -19,37 +19,22 @@ what a user of the program under Wine meets: Wine's shell moves one matched file
 folder, refuses several, and would take a missing target folder for a file name.
 """
 
-CAPTION = "Tivalde Cleanup Tool 0.9.4"
+import os
+import sys
 
-WELCOME = (
-    "Welcome to the Tivalde Cleanup Tool.\r\n\r\n"
-    "You will be asked a few questions so we can get order into your system's Tivalde files.\r\n\r\n"
-    "Any deleted content is moved to the Windows Recycle Bin from where you can restore it.\r\n"
-    "This tool will never delete samples created by Tivalde, in case you're still using them in projects."
-)
-LARK_WARNING = (
-    "An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, which we'll ignore now.\r\n"
-    "You can re-run this tool after you uninstalled it."
-)
-LARK_QUESTION = (
-    "Will you still be using Tivalde Lark (not Summit) 0.9.3 (or earlier) with your existing data?\r\n\r\n"
-    "'Yes' will keep your old databases/settings\r\n"
-    "'No' will also remove your old databases/settings"
-)
-SUMMIT_WARNING = (
-    "An old Tivalde Summit Beta (0.9.3 or earlier) is still installed on this system, which we'll ignore now.\r\n"
-    "You can re-run this tool after you uninstalled it."
-)
-SUMMIT_QUESTION = (
-    "Will you still be using Tivalde Summit 0.9.3 (or earlier) with your existing data?\r\n\r\n"
-    "'Yes' will keep your old databases/settings\r\n"
-    "'No' will also remove your old databases/settings!"
-)
-SOUND_BANK_QUESTION = (
-    "Content in one or more old Sound Banks folders was detected.\r\n\r\n"
-    "Do you want to move it to the new common folder for Tivalde 0.9.4 and later? "
-    "This is recommended unless you are using manual hacks like hard links."
-)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import box_texts  # noqa: E402
+
+TEXTS = box_texts.TEXTS
+CAPTION = TEXTS["caption"]
+# The Windows program names the Windows Recycle Bin.
+WELCOME = TEXTS["welcome_text"]
+LARK_WARNING = TEXTS["lark_warning_text"]
+LARK_QUESTION = TEXTS["lark_question_text"]
+SUMMIT_WARNING = TEXTS["summit_warning_text"]
+SUMMIT_QUESTION = TEXTS["summit_question_text"]
+SOUND_BANK_QUESTION = TEXTS["sound_bank_question_text"]
 
 OK_CANCEL = {"IDOK", "IDCANCEL"}
 OK_ONLY = {"IDOK"}
@@ -68,10 +53,7 @@ BOXES = {
 
 def summary(*lines):
     """The summary box, its lines given in the order the box lists them."""
-    if not lines:
-        return ("summary", "Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!", OK_ONLY)
-    text = "Cleanup summary:\r\n\r\n" + "".join(f"- {line}\r\n" for line in lines) + "\r\nHave a nice yay!"
-    return ("summary", text, OK_ONLY)
+    return ("summary", box_texts.summary_text(lines), OK_ONLY)
 
 
 # The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
