@@ -3,6 +3,7 @@
 
 #include "app/plan.h"
 #include "app/session.h"
+#include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
 
 namespace {
@@ -522,7 +523,7 @@ TEST(UnresolvedFolder, StepsAndProbesOnItAreLeftOut) {
         EXPECT_EQ(mentions("Documents\\Tivalde"), !documents) << name;
         EXPECT_EQ(mentions("Local\\Kelvor"), !local) << name;
         EXPECT_FALSE(mentions("Tivalde.exe") && std::string(name) == "FOLDERID_ProgramFilesX86");
-        EXPECT_NE(rec::boxes().back().text.find(u"Have a nice yay!"), std::u16string::npos);
+        EXPECT_TRUE(rec::boxes().back().text.ends_with(expected::summary_end)) << name;
     }
 }
 
