@@ -425,8 +425,7 @@ std::vector<scenario_case> make_cases() {
             "Documents/Tivalde/Sound Banks/Snare.wav < Documents/Tivalde/Lark Beta/Sound Banks/Snare.wav",
         }),
         .trash = {"Documents/Tivalde/Lark/Sound Banks"},
-        .differs_under_wine = "Wine 8 aborts a files-only move of several files, moves folders along, and loses "
-                              "files when the target folder is missing",
+        .differs_under_wine = "Wine 8 aborts a files-only move of several files and moves folders along",
     });
 
     cases.push_back({

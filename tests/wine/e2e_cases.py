@@ -16,7 +16,8 @@ Each case gives
 Every case stays clear of what Wine 8 does differently from Windows where that would only test
 Wine: the first-beta migration's target folders exist before the run. The sound-bank cases show
 what a user of the program under Wine meets: Wine's shell moves one matched file per source
-folder, refuses several, and would take a missing target folder for a file name.
+folder and refuses several, and it would take a missing target folder for a file's new name,
+which is why the program makes that folder first.
 """
 
 import os
