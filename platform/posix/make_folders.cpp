@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/posix/absolute_path.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/win32_errors.h"
 #include "platform/posix/windows_paths.h"
@@ -25,12 +26,14 @@ int WINAPI make_folder_with_parents(HWND, LPCWSTR path, const SECURITY_ATTRIBUTE
     const std::optional<std::string> native = native_path(path);
     if (!native) return win_error_invalid_name;
     if (native->empty() || native->front() != '/') return win_error_bad_pathname;
-    const std::optional<std::string> clean = clean_absolute(*native, "/");
-    if (!clean) return win_error_bad_pathname;
+    // The path as the shell's move takes its target, ".." included.
+    std::string clean;
+    if (const int error = absolute_folder_path(*native, clean))
+        return error == ENOENT || error == ENOTDIR ? win_error_path_not_found : win_error_bad_pathname;
     struct stat st {};
-    if (sys_stat(clean->c_str(), &st) == 0)
+    if (sys_stat(clean.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode) ? win_error_already_exists : win_error_file_exists;
-    if (!make_folder_chain(*clean, 0777)) {
+    if (!make_folder_chain(clean, 0777)) {
         // A file where a parent folder should be: the path cannot be made.
         return errno == ENOTDIR || errno == ENOENT ? win_error_path_not_found
                                                    : win32_error_from_errno(errno);

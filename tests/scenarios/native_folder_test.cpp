@@ -39,6 +39,11 @@ TEST(native_folder, made_with_its_parents_and_never_over_an_item_already_there) 
     EXPECT_TRUE(fs::is_directory(deep));
     EXPECT_TRUE(fs::is_empty(deep));
 
+    // A ".." on the way, as a home folder given with one leads to: the folder it names is made.
+    fs::create_directory(scratch / "detour");
+    EXPECT_EQ(make_folder(scratch / "detour" / ".." / "Via Parent"), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_directory(scratch / "Via Parent"));
+
     // Something there already: the answer says so, and what is there stays as it was.
     const int again = make_folder(deep);
     EXPECT_TRUE(again == error_already_exists || again == error_file_exists) << again;
