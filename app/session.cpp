@@ -10,10 +10,12 @@
 
 namespace {
 
-constexpr char16_t welcome_text[] =
+// The welcome text, around the name of the platform's bin.
+constexpr char16_t welcome_before_bin[] =
     u"Welcome to the Tivalde Cleanup Tool.\r\n\r\nYou will be asked a few questions so we can get "
-    u"order into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the Windows "
-    u"Recycle Bin from where you can restore it.\r\nThis tool will never delete samples created by "
+    u"order into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the ";
+constexpr char16_t welcome_after_bin[] =
+    u" from where you can restore it.\r\nThis tool will never delete samples created by "
     u"Tivalde, in case you're still using them in projects.";
 
 constexpr UINT welcome_type = MB_OKCANCEL | MB_ICONINFORMATION;  // 0x41
@@ -36,13 +38,14 @@ const folder_row folder_rows[] = {
 }  // namespace
 
 int run_session() {
-    if (show_box(welcome_text, welcome_type) != IDOK) return 1;
+    const std::u16string welcome =
+        welcome_before_bin + from_wide(os().recycle_bin_name()) + welcome_after_bin;
+    if (show_box(welcome, welcome_type) != IDOK) return 1;
 
     summary_set lines;
     known_folders folders;
     for (const folder_row& row : folder_rows)
-        if (!resolve_known_folder(row.id, known_folder_flags, folders.*row.folder, row.name))
-            (folders.*row.folder).clear();
+        resolve_known_folder(row.id, known_folder_flags, folders.*row.folder, row.name);
 
     decision_flags flags;
     if (decide(folders.ProgramFilesX86, folders.Documents, flags) == decision_outcome::cancelled)

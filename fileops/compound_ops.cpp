@@ -19,6 +19,17 @@ void write_no_move_line(const std::u16string& target) {
 bool is_directory_empty(const std::u16string& path) {
     return os().PathIsDirectoryEmptyW(wide(path)) != 0;
 }
+
+// True when `target` is a folder to move into: one that is there, or one made here because
+// nothing was. Handed a missing target, a shell may take it for the new name of a single file
+// and then replace that file with the next one. A file at the target stops the move, and so
+// does a folder that cannot be made or that someone else made meanwhile.
+bool target_folder_ready(const std::u16string& target) {
+    const item_state state = query_item(target);
+    if (state == item_state::folder) return true;
+    if (state == item_state::file) return false;
+    return os().SHCreateDirectoryExW(nullptr, wide(target), nullptr) == ERROR_SUCCESS;
+}
 }  // namespace
 
 bool force_delete(const std::u16string& path) {
@@ -61,7 +72,7 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
     bool moved = false;
     if (directory_exists(source) && !is_directory_empty(source)) {
         echo_nospace() << "Move, because non-empty: " << source << " -> " << target;
-        moved = move_item(source + wildcard_all, target);
+        moved = target_folder_ready(target) && move_item(source + wildcard_all, target);
     }
     delete_dir_if_empty(source);
     return moved;

@@ -84,6 +84,12 @@ struct SHFILEOPSTRUCTW {
 };
 using LPSHFILEOPSTRUCTW = SHFILEOPSTRUCTW*;
 
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
 inline constexpr UINT MB_YESNOCANCEL = 0x3;
@@ -128,6 +134,7 @@ inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 
 // The system error codes the core reads and the layer returns.
+inline constexpr int ERROR_SUCCESS = 0;  // as the shell's folder maker returns it
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
@@ -135,9 +142,11 @@ inline constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
 inline constexpr DWORD ERROR_GEN_FAILURE = 31;
 inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+inline constexpr DWORD ERROR_FILE_EXISTS = 80;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_DISK_FULL = 112;
 inline constexpr DWORD ERROR_INVALID_NAME = 123;
+inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
 inline constexpr DWORD ERROR_BUSY = 170;
 inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
@@ -153,6 +162,8 @@ struct platform_api {
                                           PWSTR* path);
     void(WINAPI* CoTaskMemFree)(LPVOID block);
     int(WINAPI* SHFileOperationW)(LPSHFILEOPSTRUCTW op);
+    // Makes a folder with any missing parents; ERROR_SUCCESS only when it made the folder.
+    int(WINAPI* SHCreateDirectoryExW)(HWND owner, LPCWSTR path, const SECURITY_ATTRIBUTES* security);
     BOOL(WINAPI* PathIsDirectoryEmptyW)(LPCWSTR path);
     DWORD(WINAPI* GetFileAttributesW)(LPCWSTR path);
     // The calling thread's last error: why the previous call that sets it failed (read right
@@ -163,6 +174,9 @@ struct platform_api {
     // or SIGHUP). Read between two steps of the plan, so that a step in flight, such as a
     // database moving with its companions, finishes or goes back before the run ends.
     bool (*stop_requested)();
+    // Not a Win32 function: the name the user knows the platform's bin by, as the welcome box
+    // names it ("Windows Recycle Bin", "Trash").
+    LPCWSTR (*recycle_bin_name)();
 };
 
 // The table in force. The program entry installs its backend before anything else runs.

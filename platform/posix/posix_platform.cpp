@@ -3,6 +3,7 @@
 #include "platform/posix/char_alpha.h"
 #include "platform/posix/directory_empty.h"
 #include "platform/posix/known_folders.h"
+#include "platform/posix/make_folders.h"
 #include "platform/posix/message_box.h"
 #include "platform/posix/shell_operation.h"
 #include "platform/posix/stop_request.h"
@@ -10,16 +11,21 @@
 
 namespace {
 
+// The freedesktop trash, by the name desktops show it under.
+LPCWSTR trash_name() { return u"Trash"; }
+
 const platform_api posix_table = {
     .MessageBoxW = posix::message_box,
     .SHGetKnownFolderPath = posix::known_folder_path,
     .CoTaskMemFree = posix::free_known_folder_buffer,
     .SHFileOperationW = posix::shell_file_operation,
+    .SHCreateDirectoryExW = posix::make_folder_with_parents,
     .PathIsDirectoryEmptyW = posix::directory_is_empty,
     .GetFileAttributesW = posix::file_attributes,
     .GetLastError = posix::last_error,
     .IsCharAlphaW = posix::char_is_alpha,
     .stop_requested = posix::run_stop_requested,
+    .recycle_bin_name = trash_name,
 };
 
 }  // namespace

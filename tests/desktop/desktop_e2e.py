@@ -26,12 +26,13 @@ import time
 
 sys.dont_write_bytecode = True  # the sources may be read-only, as where a package's tests run
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import box_texts  # noqa: E402
 import desktop_world  # noqa: E402
 from desktop_world import Missing  # noqa: E402
 
-TEXTS = box_texts.load()
+TEXTS = box_texts.TEXTS
 CAPTION = TEXTS["caption"]
 MOVE_TITLE = "Moving contents"
 SCREEN = (1280, 1024)
@@ -45,7 +46,7 @@ MNEMONICS = {"OK": "<Alt>o", "Cancel": "<Alt>c", "Yes": "<Alt>y", "No": "<Alt>n"
 # box -> (title, kind, text, buttons); the kind is what GTK calls the message type, which the
 # dialog's icon shows.
 BOXES = {
-    "welcome": (CAPTION, "Information", TEXTS["welcome_text"], OK_CANCEL),
+    "welcome": (CAPTION, "Information", TEXTS["trash_welcome_text"], OK_CANCEL),
     "lark question": (CAPTION, "Error", TEXTS["lark_question_text"], YES_NO_CANCEL),
     "summit question": (CAPTION, "Error", TEXTS["summit_question_text"], YES_NO_CANCEL),
     "sound bank question": (CAPTION, "Error", TEXTS["sound_bank_question_text"], YES_NO_CANCEL),
@@ -53,8 +54,7 @@ BOXES = {
 
 
 def summary(*lines):
-    text = "Cleanup summary:\r\n\r\n" + "".join(f"- {line}\r\n" for line in lines) + "\r\nHave a nice yay!"
-    return (CAPTION, "Information", text, OK_ONLY)
+    return (CAPTION, "Information", box_texts.summary_text(lines), OK_ONLY)
 
 
 def clash(name):
@@ -305,7 +305,7 @@ def case_buttons_in_the_users_language(world, program, failures):
     before = world.tree()
     process = world.start(program, {"LANG": "de_DE.UTF-8", "LOCPATH": locales})
     expected = [
-        (TEXTS["welcome_text"], ["OK", "Abbrechen"], ["<Alt>o", "<Alt>a"], "Return"),
+        (TEXTS["trash_welcome_text"], ["OK", "Abbrechen"], ["<Alt>o", "<Alt>a"], "Return"),
         (TEXTS["lark_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+n"),
         (TEXTS["summit_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+a"),
     ]

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/box_texts.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/utf_text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tree_listing.h"
 
@@ -170,10 +172,14 @@ struct terminal_run {
     }
 };
 
-const char welcome_prompt[] =
-    "This tool will never delete samples created by Tivalde, in case you're still using them in "
-    "projects.\r\n[O]K / [C]ancel: ";
+// The welcome box names the Trash, the Linux build's bin.
+const std::string welcome_prompt = "(i) " + utf8(std::u16string(expected::trash_welcome_text)) + "\r\n[O]K / [C]ancel: ";
 const char question_prompt[] = "[Y]es / [N]o / [C]ancel: ";
+
+// The summary box as the terminal shows it, with its OK prompt.
+std::string summary_prompt(const std::vector<std::u16string_view>& lines) {
+    return "(i) " + utf8(expected::summary_text(lines)) + "\r\n[O]K: ";
+}
 
 // What a full cleanup meets besides the profile. A failed write of its diagnostic lines (a
 // reader gone, a full disk) or a settings file that is not a file must not change what it does.
@@ -225,12 +231,12 @@ TEST(e2e, a_full_cleanup) {
             {question_prompt, "N"},
             {"(x) Content in one or more old Sound Banks folders was detected."},
             {question_prompt, "yes"},
-            {"(i) Cleanup summary:\r\n\r\n- Empty Tivalde documents folders removed\r\n- Empty folders removed\r\n"
-             "- First Summit Beta 0.9.4 data removed\r\n- First Summit Beta 0.9.4 settings moved\r\n"
-             "- First Summit Beta 0.9.4 user database moved\r\n"
-             "- Old Tivalde Beta crash dumps removed\r\n- Old Tivalde Lark application data removed\r\n"
-             "- Old Tivalde Lark database removed\r\n- Old Tivalde Summit Beta application data removed\r\n"
-             "- Old Tivalde Summit Beta database removed\r\n- Tivalde Lark Sound Banks moved\r\n\r\nHave a nice yay!\r\n[O]K: ",
+            {summary_prompt({u"Empty Tivalde documents folders removed", u"Empty folders removed",
+                             u"First Summit Beta 0.9.4 data removed", u"First Summit Beta 0.9.4 settings moved",
+                             u"First Summit Beta 0.9.4 user database moved", u"Old Tivalde Beta crash dumps removed",
+                             u"Old Tivalde Lark application data removed", u"Old Tivalde Lark database removed",
+                             u"Old Tivalde Summit Beta application data removed",
+                             u"Old Tivalde Summit Beta database removed", u"Tivalde Lark Sound Banks moved"}),
              ""},
         }));
         EXPECT_EQ(run.exit_code(), 0);
@@ -292,7 +298,7 @@ TEST(e2e, runs_that_leave_the_home_as_it_was) {
     const unchanged_home_case cases[] = {
         {"cancel at the welcome box",
          old_profile,
-         {{"== Tivalde Cleanup Tool 0.9.4 ==\r\n(i) Welcome to the Tivalde Cleanup Tool.\r\n"}, {welcome_prompt, "c"}},
+         {{"== Tivalde Cleanup Tool 0.9.4 ==\r\n"}, {welcome_prompt, "c"}},
          1,
          ""},
         {"a Documents folder holding a backslash",
@@ -300,7 +306,7 @@ TEST(e2e, runs_that_leave_the_home_as_it_was) {
          {{welcome_prompt, ""},
           {question_prompt, "n"},
           {question_prompt, "n"},
-          {"(i) Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!\r\n[O]K: ", ""}},
+          {summary_prompt({}), ""}},
          0,
          "Known path 'FOLDERID_Documents' could not be resolved, code -2147467259\n"},
     };
@@ -360,7 +366,7 @@ TEST(e2e, an_installed_beta_below_opt_is_only_warned_about) {
                             {"(x) Will you still be using Tivalde Summit"},
                             {question_prompt, "n"},
                             {question_prompt, "n"},
-                            {"Have a nice yay!\r\n[O]K: ", ""}}));
+                            {utf8(std::u16string(expected::summary_end)) + "\r\n[O]K: ", ""}}));
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.screen.find("Tivalde Lark (not Summit)"), std::string::npos);
     EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db"), "lark db");

@@ -16,6 +16,7 @@
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
 #include "tests/lost/text_forms.h"
+#include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
 
 namespace lost {
@@ -266,15 +267,15 @@ std::vector<std::string> summary_lines(const run_record& r, bool& found) {
     found = false;
     if (r.boxes.empty() || r.boxes.back().type != 0x40) return lines;
     const std::string& text = r.boxes.back().text;
-    const std::string end = "\r\nHave a nice yay!";
-    if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0)
-        return lines;
-    const std::string body = text.substr(0, text.size() - end.size());
-    if (body == "Nothing needed to be cleaned up this time.\r\n") {
+    if (text == utf8(std::u16string(expected::nothing_done_text))) {
         found = true;
         return lines;
     }
-    const std::string head = "Cleanup summary:\r\n\r\n";
+    const std::string end = utf8(std::u16string(expected::summary_end));
+    if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0)
+        return lines;
+    const std::string body = text.substr(0, text.size() - end.size());
+    const std::string head = utf8(std::u16string(expected::summary_head));
     if (body.compare(0, head.size(), head) != 0) return lines;
     std::size_t at = head.size();
     while (at < body.size()) {

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "tests/scenarios/scenario_table.h"
 #include "tests/scenarios/scenario_trash.h"
+#include "tests/support/box_texts.h"
 #include "tests/support/path_text.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/temp_folder.h"
@@ -180,7 +181,7 @@ TEST_P(plan_scenario, runs_as_the_user_would_see_it) {
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const scenario::box_text want = scenario::text_of(expect.boxes[i]);
             const std::u16string want_text = expect.boxes[i] == scenario::box_kind::summary
-                                                 ? scenario::summary_text(expect.summary)
+                                                 ? expected::summary_text(expect.summary)
                                                  : std::u16string(want.text);
             EXPECT_EQ(utf8(boxes[i].text), utf8(want_text)) << "box " << i;
             EXPECT_EQ(boxes[i].type, want.type) << "box " << i;

@@ -14,7 +14,6 @@ using expected::lark_warning_text;
 using expected::sound_bank_question_text;
 using expected::summit_question_text;
 using expected::summit_warning_text;
-using expected::welcome_text;
 
 // The two moves of the first 0.9.4 beta, written whenever their targets are missing.
 constexpr std::string_view move_settings =
@@ -325,6 +324,71 @@ std::vector<scenario_case> make_cases() {
         },
     });
 
+    // The most ordinary first run: one bank in each old folder and no common folder yet. The
+    // common folder is made before the first move, so no shell takes it for a file's new name.
+    cases.push_back({
+        .name = "single_banks_arrive_in_a_common_folder_made_for_them",
+        .initial = with_bare({
+            "Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Summit/Sound Banks/Pad.wav",
+        }),
+        .runs = {{
+            .answers = {ok, yes, yes, yes, ok},
+            .out_lines = {
+                "Move, because non-empty: {Documents}Tivalde\\Lark\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                "Delete dir, because empty: {Documents}Tivalde\\Lark\\Sound Banks",
+                "Move, because non-empty: {Documents}Tivalde\\Summit\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                "Delete dir, because empty: {Documents}Tivalde\\Summit\\Sound Banks",
+                move_settings,
+                move_user_db,
+            },
+            .boxes = {welcome, lark_question, summit_question, sound_bank_question, summary},
+            .summary = {u"Tivalde Lark Sound Banks moved", u"Tivalde Summit Sound Banks moved"},
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Lark/",
+            "Documents/Tivalde/Summit/",
+            "Documents/Tivalde/Sound Banks/",
+            "Documents/Tivalde/Sound Banks/Kick.wav < Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Sound Banks/Pad.wav < Documents/Tivalde/Summit/Sound Banks/Pad.wav",
+        }),
+        .trash = {"Documents/Tivalde/Lark/Sound Banks", "Documents/Tivalde/Summit/Sound Banks"},
+    });
+
+    // A file stands where the common folder goes: nothing moves onto it or next to it, every
+    // bank stays where it was, and no summary line claims a move.
+    cases.push_back({
+        .name = "a_file_named_like_the_common_folder_keeps_every_bank_in_place",
+        .initial = with_bare({
+            "Documents/Tivalde/Sound Banks",
+            "Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Common/Sound Banks/Pad.wav",
+        }),
+        .runs = {{
+            .answers = {ok, no, no, yes, ok},
+            .out_lines = {
+                "Move, because non-empty: {Documents}Tivalde\\Lark\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                "Move, because non-empty: {Documents}Tivalde\\Common\\Sound Banks -> {Documents}Tivalde\\Sound Banks",
+                move_settings,
+                move_user_db,
+            },
+            .boxes = {welcome, lark_question, summit_question, sound_bank_question, summary},
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Sound Banks",
+            "Documents/Tivalde/Lark/",
+            "Documents/Tivalde/Lark/Sound Banks/",
+            "Documents/Tivalde/Lark/Sound Banks/Kick.wav",
+            "Documents/Tivalde/Common/",
+            "Documents/Tivalde/Common/Sound Banks/",
+            "Documents/Tivalde/Common/Sound Banks/Pad.wav",
+        }),
+    });
+
     cases.push_back({
         .name = "sound_bank_merge_takes_files_only_and_makes_the_target",
         .initial = with_bare({
@@ -361,8 +425,7 @@ std::vector<scenario_case> make_cases() {
             "Documents/Tivalde/Sound Banks/Snare.wav < Documents/Tivalde/Lark Beta/Sound Banks/Snare.wav",
         }),
         .trash = {"Documents/Tivalde/Lark/Sound Banks"},
-        .differs_under_wine = "Wine 8 aborts a files-only move of several files, moves folders along, and loses "
-                              "files when the target folder is missing",
+        .differs_under_wine = "Wine 8 aborts a files-only move of several files and moves folders along",
     });
 
     cases.push_back({
@@ -973,7 +1036,7 @@ std::vector<scenario_case> make_cases() {
 
 box_text text_of(box_kind kind) {
     switch (kind) {
-        case welcome: return {welcome_text, 0x41};
+        case welcome: return {expected::native_welcome_text(), 0x41};
         case lark_warning: return {lark_warning_text, 0x30};
         case lark_question: return {lark_question_text, 0x13};
         case summit_warning: return {summit_warning_text, 0x30};
@@ -982,16 +1045,6 @@ box_text text_of(box_kind kind) {
         case summary: return {u"", 0x40};
     }
     return {u"", 0};
-}
-
-std::u16string summary_text(const std::vector<std::u16string_view>& lines) {
-    std::u16string text = lines.empty() ? u"Nothing needed to be cleaned up this time.\r\n" : u"Cleanup summary:\r\n\r\n";
-    for (const std::u16string_view line : lines) {
-        text += u"- ";
-        text += line;
-        text += u"\r\n";
-    }
-    return text + u"\r\nHave a nice yay!";
 }
 
 const std::vector<scenario_case>& scenario_cases() {

@@ -28,9 +28,9 @@ struct box_text {
     std::u16string_view text;
     unsigned type;
 };
-// The text and type of a box; the summary box's text is built from the expected summary lines.
+// The text and type of a box; the summary box's text is built from the expected summary lines
+// (expected::summary_text).
 box_text text_of(box_kind kind);
-std::u16string summary_text(const std::vector<std::u16string_view>& lines);
 
 struct run_expect {
     std::vector<int> answers;  // IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7, in the order boxes appear

@@ -1,18 +1,30 @@
 // The texts of the program's boxes, as the user must see them: the expectations the tests
 // hold the program to, written once for every suite.
+//
+// tests/support/box_texts.py reads this file for the Python suites: keep each text one
+// `inline constexpr std::u16string_view` of u"..." pieces.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace expected {
 
 inline constexpr std::u16string_view caption = u"Tivalde Cleanup Tool 0.9.4";
 
+// The welcome box of the Windows build, which names the Windows Recycle Bin.
 inline constexpr std::u16string_view welcome_text =
     u"Welcome to the Tivalde Cleanup Tool.\r\n\r\nYou will be asked a few questions so we can get order "
     u"into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the Windows Recycle Bin "
     u"from where you can restore it.\r\nThis tool will never delete samples created by Tivalde, in "
     u"case you're still using them in projects.";
+// The welcome box of the Linux build, which names the Trash; the rest is the same.
+inline constexpr std::u16string_view trash_welcome_text =
+    u"Welcome to the Tivalde Cleanup Tool.\r\n\r\nYou will be asked a few questions so we can get order "
+    u"into your system's Tivalde files.\r\n\r\nAny deleted content is moved to the Trash from where you "
+    u"can restore it.\r\nThis tool will never delete samples created by Tivalde, in case you're still "
+    u"using them in projects.";
 inline constexpr std::u16string_view lark_warning_text =
     u"An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, which we'll "
     u"ignore now.\r\nYou can re-run this tool after you uninstalled it.";
@@ -32,5 +44,15 @@ inline constexpr std::u16string_view sound_bank_question_text =
     u"manual hacks like hard links.";
 inline constexpr std::u16string_view nothing_done_text =
     u"Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!";
+// The summary box with lines: this head, "- " and a line and "\r\n" for each, then this end.
+inline constexpr std::u16string_view summary_head = u"Cleanup summary:\r\n\r\n";
+inline constexpr std::u16string_view summary_end = u"\r\nHave a nice yay!";
+
+// The welcome text of the build these tests run on.
+std::u16string_view native_welcome_text();
+
+// The summary box's text for the lines in the order the box lists them; the nothing-done text
+// for none.
+std::u16string summary_text(const std::vector<std::u16string_view>& lines);
 
 }  // namespace expected

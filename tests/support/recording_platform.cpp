@@ -48,6 +48,8 @@ struct state {
 
 state* st = nullptr;
 
+const std::u16string windows_bin_name = u"Windows Recycle Bin";
+
 std::string hex(unsigned v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%X", v);
@@ -190,6 +192,18 @@ int WINAPI rec_SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     return result;
 }
 
+int WINAPI rec_SHCreateDirectoryExW(HWND owner, LPCWSTR path, const SECURITY_ATTRIBUTES* security) {
+    const bool fault = faulted();
+    const std::u16string p = from_wide(path);
+    st->events.push_back("mkdir " + utf8(p));
+    if (owner != nullptr) report_failure("a folder is made without a window to ask in");
+    if (fault) return st->plan.fault_folder_result;
+    if (st->wrapped) return st->wrapped->SHCreateDirectoryExW(owner, path, security);
+    const int result = st->plan.other_folder_result;
+    if (result == 0) st->plan.attributes.emplace(p, FILE_ATTRIBUTE_DIRECTORY);
+    return result;
+}
+
 BOOL WINAPI rec_PathIsDirectoryEmptyW(LPCWSTR path) {
     const bool fault = faulted();
     const std::u16string p = from_wide(path);
@@ -245,16 +259,23 @@ bool rec_stop_requested() {
     return st->wrapped ? st->wrapped->stop_requested() : false;
 }
 
+LPCWSTR rec_recycle_bin_name() {
+    if (st->plan.recycle_bin_name) return wide(*st->plan.recycle_bin_name);
+    return st->wrapped ? st->wrapped->recycle_bin_name() : wide(windows_bin_name);
+}
+
 const platform_api recording_table = {
     .MessageBoxW = rec_MessageBoxW,
     .SHGetKnownFolderPath = rec_SHGetKnownFolderPath,
     .CoTaskMemFree = rec_CoTaskMemFree,
     .SHFileOperationW = rec_SHFileOperationW,
+    .SHCreateDirectoryExW = rec_SHCreateDirectoryExW,
     .PathIsDirectoryEmptyW = rec_PathIsDirectoryEmptyW,
     .GetFileAttributesW = rec_GetFileAttributesW,
     .GetLastError = rec_GetLastError,
     .IsCharAlphaW = rec_IsCharAlphaW,
     .stop_requested = rec_stop_requested,
+    .recycle_bin_name = rec_recycle_bin_name,
 };
 
 }  // namespace

@@ -76,6 +76,12 @@ struct script {
     std::map<int, shell_answer> shell_answers;
     shell_answer other_shell_answer;
 
+    // What SHCreateDirectoryExW answers. Unscripted: the wrapped table makes the folder, else
+    // `other_folder_result`; an unwrapped success makes the path read as a folder from then on
+    // (unless `attributes` lists it). A faulted call answers `fault_folder_result`.
+    int other_folder_result = 0;  // ERROR_SUCCESS
+    int fault_folder_result = 5;  // ERROR_ACCESS_DENIED
+
     // Faults by the 1-based number of the platform call in the whole run (every function
     // counts). From `fail_from_call` on, every call fails. A failing query returns its failure
     // value (INVALID_FILE_ATTRIBUTES, FALSE, E_FAIL, box 0); a failing shell call returns
@@ -91,6 +97,9 @@ struct script {
     // From this many shell calls on (1-based; 0: never), the run reads as asked to stop, as
     // after a signal. Unscripted, a wrapped table is asked. Reading it is not recorded.
     int stop_after_shell_call = 0;
+
+    // The bin's name the platform answers. Unscripted: the wrapped table's, else the Windows one.
+    std::optional<std::u16string> recycle_bin_name;
 
     // Called after each recorded shell call (not a faulted one), before it returns: lets a test
     // show the call's effect on the scripted answers, such as a folder that is now empty.
@@ -114,6 +123,7 @@ script& the_script();
 //   empty? <path>                              PathIsDirectoryEmptyW
 //   alpha <code unit hex>                      IsCharAlphaW
 //   shell <FO_DELETE|FO_MOVE|...> <from> [-> <to>]   SHFileOperationW
+//   mkdir <path>                               SHCreateDirectoryExW
 //   out: <line>    err: <line>                 a diagnostic line (bytes as written)
 const std::vector<std::string>& events();
 // The events without the ones whose kind is listed (for example {"alpha", "free"}).

@@ -225,20 +225,25 @@ TEST(DeleteDirIfEmpty, OnlyAnExistingEmptyFolderIsRecycled) {
     }
 }
 
-TEST(MoveContentsIfNonEmpty, MovesTheFilesThenRecyclesTheSourceWhenItIsLeftEmpty) {
+// The target folder is made before the move when nothing is there, so that no shell has to
+// guess whether a missing target names a folder or the new name of a single file.
+TEST(MoveContentsIfNonEmpty, MakesAMissingTargetFolderMovesTheFilesThenRecyclesAnEmptiedSource) {
     struct move_contents_case {
         const char* what;
         scripted_disk disk;
         bool move_empties_the_source;
         bool result;
         events calls;
+        int folder_result = 0;  // what making the target folder answers
     };
-    const events announced_move = {"attrs C:\\S", "empty? C:\\S", "out: Move, because non-empty: C:\\S -> C:\\T",
-                                   "shell FO_MOVE C:\\S\\*.* -> C:\\T"};
+    const events announced = {"attrs C:\\S", "empty? C:\\S", "out: Move, because non-empty: C:\\S -> C:\\T",
+                              "attrs C:\\T"};
     auto then = [](events first, const events& more) {
         first.insert(first.end(), more.begin(), more.end());
         return first;
     };
+    const events made_and_moved = then(announced, {"mkdir C:\\T", "shell FO_MOVE C:\\S\\*.* -> C:\\T"});
+    const events moved_into_folder = then(announced, {"shell FO_MOVE C:\\S\\*.* -> C:\\T"});
     const events source_stays = {"attrs C:\\S", "empty? C:\\S"};
     const events source_recycled = {"attrs C:\\S", "empty? C:\\S", "out: Delete dir, because empty: C:\\S",
                                     "shell FO_DELETE C:\\S"};
@@ -246,18 +251,27 @@ TEST(MoveContentsIfNonEmpty, MovesTheFilesThenRecyclesTheSourceWhenItIsLeftEmpty
         {"missing source: nothing written", {}, false, false, {"attrs C:\\S", "attrs C:\\S"}},
         {"empty source: no move, recycled, still false", {.empty_folders = {u"C:\\S"}}, false, false,
          then({"attrs C:\\S", "empty? C:\\S"}, source_recycled)},
-        {"files only: moved, and the emptied source goes", {.full_folders = {u"C:\\S"}}, true, true,
-         then(announced_move, source_recycled)},
+        {"no target yet: made, files moved, the emptied source goes", {.full_folders = {u"C:\\S"}}, true, true,
+         then(made_and_moved, source_recycled)},
+        {"target folder there: moved into it", {.full_folders = {u"C:\\S", u"C:\\T"}}, true, true,
+         then(moved_into_folder, source_recycled)},
         {"subfolders left behind: the source stays", {.full_folders = {u"C:\\S"}}, false, true,
-         then(announced_move, source_stays)},
+         then(made_and_moved, source_stays)},
         {"the move is cancelled: false, the source stays", {.full_folders = {u"C:\\S"}, .shell = {{1, cancelled}}},
-         false, false, then(announced_move, source_stays)},
+         false, false, then(made_and_moved, source_stays)},
         {"the move fails: false, the source stays", {.full_folders = {u"C:\\S"}, .shell = {{1, access_denied}}},
-         false, false, then(announced_move, source_stays)},
+         false, false, then(made_and_moved, source_stays)},
+        {"a file at the target: nothing moves, the source stays",
+         {.files = {u"C:\\T"}, .full_folders = {u"C:\\S"}}, false, false, then(announced, source_stays)},
+        {"the target folder cannot be made: nothing moves", {.full_folders = {u"C:\\S"}}, false, false,
+         then(announced, then({"mkdir C:\\T"}, source_stays)), 5},
+        {"made by someone else meanwhile: nothing moves", {.full_folders = {u"C:\\S"}}, false, false,
+         then(announced, then({"mkdir C:\\T"}, source_stays)), 183},
     };
     for (const move_contents_case& c : cases) {
         rec::scope recording;
         script(c.disk);
+        rec::the_script().other_folder_result = c.folder_result;
         if (c.move_empties_the_source) {
             rec::the_script().after_shell = [](const rec::shell_call& call) {
                 if (call.wFunc == FO_MOVE) rec::the_script().empty_folders[u"C:\\S"] = 1;
@@ -265,11 +279,26 @@ TEST(MoveContentsIfNonEmpty, MovesTheFilesThenRecyclesTheSourceWhenItIsLeftEmpty
         }
         EXPECT_EQ(move_contents_if_non_empty(u"C:\\S", u"C:\\T"), c.result) << c.what;
         EXPECT_EQ(calls(), c.calls) << c.what;
+        EXPECT_EQ(rec::err_bytes(), "") << c.what;
         for (const rec::shell_call& call : rec::shell_calls()) {
             if (call.wFunc == FO_MOVE) {
                 EXPECT_EQ(call.from, std::u16string(u"C:\\S\\*.*") + u'\0' + u'\0') << c.what;
+                EXPECT_EQ(call.to, std::u16string(u"C:\\T") + u'\0' + u'\0') << c.what;
             }
         }
+    }
+}
+
+// A target whose query fails for another reason than "not found" may hold anything: the folder
+// is asked for, and only a folder made here lets the move go on.
+TEST(MoveContentsIfNonEmpty, ATargetWhoseQueryFailsMovesOnlyIntoAFolderMadeForIt) {
+    for (const int folder_result : {0, 5}) {
+        rec::scope recording;
+        present_folder(u"C:\\S", false);
+        rec::the_script().attribute_errors[u"C:\\T"] = 5;
+        rec::the_script().other_folder_result = folder_result;
+        EXPECT_EQ(move_contents_if_non_empty(u"C:\\S", u"C:\\T"), folder_result == 0);
+        EXPECT_EQ(rec::shell_calls().size(), folder_result == 0 ? 1u : 0u);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/plan.h"
 #include "app/session.h"
+#include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
 
 namespace {
@@ -145,11 +146,14 @@ TEST(OldProductData, OnlyTheEmptyFolderStepsRunWhenBothEditionsAreKept) {
     EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{L}Kelvor"}));
 }
 
-events moved_out(const char* from) {
-    return expand({std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks",
-                   std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks",
-                   std::string("out: Delete dir, because empty: {D}") + from,
-                   std::string("shell FO_DELETE {D}") + from});
+// The first move makes the common folder; the later ones find it there.
+events moved_out(const char* from, bool makes_the_common_folder) {
+    events steps = {std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks"};
+    if (makes_the_common_folder) steps.push_back("mkdir {D}Tivalde\\Sound Banks");
+    steps.push_back(std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks");
+    steps.push_back(std::string("out: Delete dir, because empty: {D}") + from);
+    steps.push_back(std::string("shell FO_DELETE {D}") + from);
+    return expand(steps);
 }
 
 TEST(SoundBanks, AllFiveMoveIntoTheCommonFolderAndTheirEmptiedSourcesGo) {
@@ -166,7 +170,7 @@ TEST(SoundBanks, AllFiveMoveIntoTheCommonFolderAndTheirEmptiedSourcesGo) {
     for (const char* f : {"Tivalde\\Lark\\Sound Banks", "Tivalde\\Lark Beta\\Sound Banks",
                           "Tivalde\\Summit\\Sound Banks", "Tivalde\\Summit Beta\\Sound Banks",
                           "Tivalde\\Common\\Sound Banks"}) {
-        const events one = moved_out(f);
+        const events one = moved_out(f, expected.empty());
         expected.insert(expected.end(), one.begin(), one.end());
     }
     EXPECT_EQ(actions(), expected);
@@ -519,7 +523,7 @@ TEST(UnresolvedFolder, StepsAndProbesOnItAreLeftOut) {
         EXPECT_EQ(mentions("Documents\\Tivalde"), !documents) << name;
         EXPECT_EQ(mentions("Local\\Kelvor"), !local) << name;
         EXPECT_FALSE(mentions("Tivalde.exe") && std::string(name) == "FOLDERID_ProgramFilesX86");
-        EXPECT_NE(rec::boxes().back().text.find(u"Have a nice yay!"), std::u16string::npos);
+        EXPECT_TRUE(rec::boxes().back().text.ends_with(expected::summary_end)) << name;
     }
 }
 

@@ -56,6 +56,34 @@ TEST(Session, AnythingButOkOnTheWelcomeBoxEndsWithCodeOneAndTouchesNothing) {
     }
 }
 
+// The platform names its bin; the rest of the welcome text is the same on every build.
+TEST(Session, TheWelcomeBoxNamesThePlatformsBin) {
+    struct bin_case {
+        std::u16string bin;
+        std::u16string_view text;
+    };
+    const bin_case cases[] = {
+        {u"Windows Recycle Bin", expected::welcome_text},
+        {u"Trash", expected::trash_welcome_text},
+    };
+    for (const bin_case& c : cases) {
+        rec::scope recording;
+        rec::the_script().recycle_bin_name = c.bin;
+        answer({IDCANCEL});
+        EXPECT_EQ(run_session(), 1);
+        ASSERT_EQ(rec::boxes().size(), 1u);
+        EXPECT_EQ(rec::boxes()[0].text, c.text) << utf8(c.bin);
+    }
+}
+
+TEST(Session, ThisBuildsWelcomeBoxNamesItsOwnBin) {
+    rec::scope recording(&native_platform());
+    answer({IDCANCEL});
+    EXPECT_EQ(run_session(), 1);
+    ASSERT_EQ(rec::boxes().size(), 1u);
+    EXPECT_EQ(rec::boxes()[0].text, expected::native_welcome_text());
+}
+
 TEST(Session, CleanSystemAsksTheTwoEditionQuestionsAndReportsNothingDone) {
     rec::scope recording;
     script_folders();
@@ -236,13 +264,9 @@ TEST(Summary, EmptySetAndLinesInCodeUnitOrderOnce) {
                                u"Empty database folders removed", u"Empty Sound Bank folders removed",
                                u"First Summit Beta 0.9.4 cache removed", u"Empty folders removed"};
     EXPECT_EQ(build_summary_text(lines),
-              u"Cleanup summary:\r\n\r\n"
-              u"- Empty Sound Bank folders removed\r\n"
-              u"- Empty database folders removed\r\n"
-              u"- Empty folders removed\r\n"
-              u"- First Summit Beta 0.9.4 cache removed\r\n"
-              u"- First Summit Beta 0.9.4 data removed\r\n"
-              u"\r\nHave a nice yay!");
+              expected::summary_text({u"Empty Sound Bank folders removed", u"Empty database folders removed",
+                                      u"Empty folders removed", u"First Summit Beta 0.9.4 cache removed",
+                                      u"First Summit Beta 0.9.4 data removed"}));
 }
 
 }  // namespace

@@ -13,42 +13,29 @@ Each case gives
   final     the trees after the run, in the form of setup (None: the same as setup);
   trash     what lands in the trash: (area, relative path, tree of the item as trashed).
 
-Every case stays clear of what Wine 8 does differently from Windows: the sound-bank move has one
-file per source folder and an existing target, and the first-beta migration's target folders
-exist before the run.
+Every case stays clear of what Wine 8 does differently from Windows where that would only test
+Wine: the first-beta migration's target folders exist before the run. The sound-bank cases show
+what a user of the program under Wine meets: Wine's shell moves one matched file per source
+folder and refuses several, and it would take a missing target folder for a file's new name,
+which is why the program makes that folder first.
 """
 
-CAPTION = "Tivalde Cleanup Tool 0.9.4"
+import os
+import sys
 
-WELCOME = (
-    "Welcome to the Tivalde Cleanup Tool.\r\n\r\n"
-    "You will be asked a few questions so we can get order into your system's Tivalde files.\r\n\r\n"
-    "Any deleted content is moved to the Windows Recycle Bin from where you can restore it.\r\n"
-    "This tool will never delete samples created by Tivalde, in case you're still using them in projects."
-)
-LARK_WARNING = (
-    "An old Tivalde Lark Beta (0.9.3 or earlier) is still installed on this system, which we'll ignore now.\r\n"
-    "You can re-run this tool after you uninstalled it."
-)
-LARK_QUESTION = (
-    "Will you still be using Tivalde Lark (not Summit) 0.9.3 (or earlier) with your existing data?\r\n\r\n"
-    "'Yes' will keep your old databases/settings\r\n"
-    "'No' will also remove your old databases/settings"
-)
-SUMMIT_WARNING = (
-    "An old Tivalde Summit Beta (0.9.3 or earlier) is still installed on this system, which we'll ignore now.\r\n"
-    "You can re-run this tool after you uninstalled it."
-)
-SUMMIT_QUESTION = (
-    "Will you still be using Tivalde Summit 0.9.3 (or earlier) with your existing data?\r\n\r\n"
-    "'Yes' will keep your old databases/settings\r\n"
-    "'No' will also remove your old databases/settings!"
-)
-SOUND_BANK_QUESTION = (
-    "Content in one or more old Sound Banks folders was detected.\r\n\r\n"
-    "Do you want to move it to the new common folder for Tivalde 0.9.4 and later? "
-    "This is recommended unless you are using manual hacks like hard links."
-)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import box_texts  # noqa: E402
+
+TEXTS = box_texts.TEXTS
+CAPTION = TEXTS["caption"]
+# The Windows program names the Windows Recycle Bin.
+WELCOME = TEXTS["welcome_text"]
+LARK_WARNING = TEXTS["lark_warning_text"]
+LARK_QUESTION = TEXTS["lark_question_text"]
+SUMMIT_WARNING = TEXTS["summit_warning_text"]
+SUMMIT_QUESTION = TEXTS["summit_question_text"]
+SOUND_BANK_QUESTION = TEXTS["sound_bank_question_text"]
 
 OK_CANCEL = {"IDOK", "IDCANCEL"}
 OK_ONLY = {"IDOK"}
@@ -67,10 +54,7 @@ BOXES = {
 
 def summary(*lines):
     """The summary box, its lines given in the order the box lists them."""
-    if not lines:
-        return ("summary", "Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!", OK_ONLY)
-    text = "Cleanup summary:\r\n\r\n" + "".join(f"- {line}\r\n" for line in lines) + "\r\nHave a nice yay!"
-    return ("summary", text, OK_ONLY)
+    return ("summary", box_texts.summary_text(lines), OK_ONLY)
 
 
 # The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
@@ -393,6 +377,77 @@ CASES = {
             ("Documents", "Tivalde/Common/Sound Banks", {}),
             ("Documents", "Tivalde/Common", {}),
             ("Documents", "Tivalde/Summit Beta", {}),
+        ],
+    ),
+    # The demo's own first run: one bank in each old folder, no common folder yet, Yes to every
+    # question. The common folder is made before the first move, so both banks arrive in it.
+    "sound_bank_first_run": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Summit/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDYES"),
+               ("summit question", "click IDYES"), ("sound bank question", "click IDYES"),
+               (summary(
+                   "Tivalde Lark Sound Banks moved",
+                   "Tivalde Summit Sound Banks moved",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            *FIRST_BETA_MOVES,
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/": None,
+                "Tivalde/Summit/": None,
+                "Tivalde/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Lark/Sound Banks", {}),
+            ("Documents", "Tivalde/Summit/Sound Banks", {}),
+        ],
+    ),
+    # Several banks in one old folder: Wine's shell refuses that move (Windows makes it). The
+    # refused banks stay where they were and no summary line claims their move; the single bank
+    # of the other folder still arrives.
+    "sound_bank_several_files": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Lark/Sound Banks/Snare.wav": "snare sample",
+                "Tivalde/Summit/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDYES"),
+               ("summit question", "click IDYES"), ("sound bank question", "click IDYES"),
+               (summary("Tivalde Summit Sound Banks moved"), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            *FIRST_BETA_MOVES,
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Lark/Sound Banks/Snare.wav": "snare sample",
+                "Tivalde/Summit/": None,
+                "Tivalde/Sound Banks/Pad.wav": "pad sample",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Summit/Sound Banks", {}),
         ],
     ),
 }

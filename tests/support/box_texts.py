@@ -1,10 +1,15 @@
-"""The texts of the program's boxes, read from tests/support/box_texts.h, so that this suite
-expects exactly what the other suites expect."""
+"""The texts of the program's boxes for the Python suites, read from box_texts.h beside this
+file, so that every suite expects exactly the same texts.
+
+    import box_texts
+    box_texts.TEXTS["trash_welcome_text"]
+    box_texts.summary_text(["Empty folders removed"])
+"""
 
 import os
 import re
 
-HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "box_texts.h")
+HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "box_texts.h")
 
 _ESCAPES = {"r": "\r", "n": "\n", "t": "\t", "\\": "\\", '"': '"', "'": "'", "0": "\0"}
 
@@ -39,3 +44,13 @@ def load(path=HEADER):
         parts = re.findall(r"u\"((?:[^\"\\]|\\.)*)\"", m.group(2))
         texts[m.group(1)] = "".join(_unescape(p) for p in parts)
     return texts
+
+
+TEXTS = load()
+
+
+def summary_text(lines):
+    """The summary box's text for the lines in the order the box lists them."""
+    if not lines:
+        return TEXTS["nothing_done_text"]
+    return TEXTS["summary_head"] + "".join(f"- {line}\r\n" for line in lines) + TEXTS["summary_end"]
