@@ -313,8 +313,6 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
          {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal", u"-wal", u"-shm"}},
         {"a file at the target of a companion the source lacks stops the move too", true, {u"-journal"},
          {u"-wal"}, {}, {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal"}},
-        {"a stray journal at the target of a database without companions stops the move", true, {},
-         {u"-journal"}, {}, {"out:   No move (exists): " + db_target + "-journal"}, false, {u""}},
         {"no database: its companions stay, the move is tried and fails", false, {u"-journal", u"-wal"}, {},
          {{1, {2, false}}}, database_move, false, {u"-journal", u"-wal"}},
         {"the database's target exists: nothing at all", true, {u"-journal"}, {u""}, {}, {}, false,
@@ -342,6 +340,89 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
                 at_source.push_back(suffix);
         }
         EXPECT_EQ(at_source, c.left_at_source) << c.what;
+    }
+}
+
+// A run ended between the moves of one unit (a kill, a power cut) leaves the database at its old
+// place and the first of its companions, in the unit's move order, at the new place. The next run
+// takes those for the unit's own and completes the unit, or on a failure brings them all back,
+// so that step 10 never sends the database to the trash without its journal or log. Anything
+// that a half-done move of the unit cannot have left stays someone else's and stops the unit.
+TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
+    struct rerun_case {
+        const char* what;
+        std::vector<const char16_t*> at_source;          // suffixes ("" = the database)
+        std::vector<const char16_t*> at_target;
+        std::vector<const char16_t*> failing_queries;    // suffixes at the source, "target" + suffix
+        std::map<int, rec::shell_answer> shell;          // by shell call number
+        events actions;                                  // lines and shell calls, in order
+        bool summary;
+        std::vector<std::u16string> left_at_source;      // afterwards
+        std::vector<std::u16string> left_at_target;
+    };
+    const rec::shell_answer disk_full = {0x70, false};
+    const rerun_case cases[] = {
+        {"the WAL arrived, the database did not: the database follows it", {u""}, {u"-wal"}, {}, {}, database_move,
+         true, {}, {u"", u"-wal"}},
+        {"all three arrived: the database follows them", {u""}, {u"-journal", u"-wal", u"-shm"}, {}, {},
+         database_move, true, {}, {u"", u"-journal", u"-wal", u"-shm"}},
+        {"a hot journal arrived alone: the database follows it", {u""}, {u"-journal"}, {}, {}, database_move, true,
+         {}, {u"", u"-journal"}},
+        {"the journal and WAL arrived: the shared memory file and the database follow", {u"", u"-shm"},
+         {u"-journal", u"-wal"}, {}, {}, concat({companion_out("-shm"), database_move}), true, {},
+         {u"", u"-journal", u"-wal", u"-shm"}},
+        {"the database's move fails: the companions that arrived before come back too", {u"", u"-shm"},
+         {u"-journal", u"-wal"}, {}, {{2, disk_full}},
+         concat({companion_out("-shm"), database_move, companion_back("-shm"), companion_back("-wal"),
+                 companion_back("-journal")}),
+         false, {u"", u"-journal", u"-wal", u"-shm"}, {}},
+        {"the first companion still to move fails: the ones that arrived come back", {u"", u"-shm"}, {u"-wal"}, {},
+         {{1, disk_full}}, concat({companion_out("-shm"), companion_back("-wal")}), false, {u"", u"-wal", u"-shm"},
+         {}},
+        // Shapes that no half-done move of the unit leaves: someone else's files, left alone.
+        {"a WAL at the target while the journal, earlier in the order, is still at the source", {u"", u"-journal"},
+         {u"-wal"}, {}, {}, {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal"},
+         {u"-wal"}},
+        {"a companion at both places", {u"", u"-wal"}, {u"-wal"}, {}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-wal"}, {u"-wal"}},
+        {"a companion at the target whose query at the source fails", {u""}, {u"-wal"}, {u"-wal"}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
+        {"the database's query at the source fails", {u""}, {u"-wal"}, {u""}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
+        {"the database's query at the target fails", {u""}, {u"-wal"}, {u"target"}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
+        {"no database at the source: its companions at the target stay", {}, {u"-wal"}, {},
+         {{1, {2, false}}}, database_move, false, {}, {u"-wal"}},
+    };
+    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    ASSERT_NE(step_9, nullptr);
+    for (const rerun_case& c : cases) {
+        rec::scope recording;
+        shell_takes_effect();
+        for (const char16_t* suffix : c.at_source) file(source + suffix);
+        for (const char16_t* suffix : c.at_target) file(target + suffix);
+        for (const std::u16string suffix : c.failing_queries) {
+            if (suffix == u"target") rec::the_script().attribute_errors[target] = 5;
+            else rec::the_script().attribute_errors[source + suffix] = 5;
+        }
+        rec::the_script().shell_answers = c.shell;
+        const summary_set lines = run(std::span(step_9, 1));
+        EXPECT_EQ(actions(), expand(c.actions)) << c.what;
+        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
+            << c.what;
+        const auto present = [](const std::u16string& base) {
+            std::vector<std::u16string> there;
+            for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
+                const auto it = rec::the_script().attributes.find(base + suffix);
+                if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
+                    there.push_back(suffix);
+            }
+            return there;
+        };
+        EXPECT_EQ(present(source), c.left_at_source) << c.what;
+        EXPECT_EQ(present(target), c.left_at_target) << c.what;
     }
 }
 
