@@ -72,18 +72,25 @@ bool left_by_an_unfinished_unit(const std::u16string& source, const std::u16stri
            query_item(target) == item_state::missing;
 }
 
+// Moves each companion at the target back beside the database, the last one first.
+void bring_back(const std::vector<const char16_t*>& at_target, const std::u16string& source,
+                const std::u16string& target) {
+    for (auto suffix = at_target.rbegin(); suffix != at_target.rend(); ++suffix)
+        move_unless_target_exists(target + *suffix, source + *suffix, false);
+}
+
 // The database and the companions beside it move as one unit, so that they end up together,
 // either at the target or (for the old folder's removal) at the source. Anything at the
 // database's target or at any companion's target stops the whole unit before anything moves,
 // whether or not the source has that companion: the database would otherwise arrive beside
 // someone else's journal or log, which would be rolled back or replayed into it, and a move
 // onto a folder would put the item inside it, apart from the rest. The one exception is what
-// an interrupted run of this unit left at the target: those companions count as the unit's own.
-// A database or companion whose query failed counts as there, so that a failing disk cannot
-// split the unit. When a move fails, every companion of the unit at the target goes back, the
-// last one first.
+// an interrupted run of this unit left at the target: those companions count as the unit's own,
+// and whenever the unit does not complete they come back to the database. A database or
+// companion whose query failed counts as there, so that a failing disk cannot split the unit.
+// When a move fails, every companion of the unit at the target goes back, the last one first.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
-    std::vector<const char16_t*> arrived;     // at the target already
+    std::vector<const char16_t*> at_target;   // the unit's own companions at the target
     std::vector<const char16_t*> companions;  // beside the source, to move
     if (file_may_exist(source)) {
         if (target_item_blocks_move(target)) return false;
@@ -91,24 +98,23 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
             const item_state there = query_item(target + suffix);
             if (there == item_state::file && companions.empty() &&
                 left_by_an_unfinished_unit(source, target, suffix)) {
-                arrived.push_back(suffix);
+                at_target.push_back(suffix);
                 continue;
             }
-            if (there != item_state::missing && target_item_blocks_move(target + suffix)) return false;
+            if (there != item_state::missing && target_item_blocks_move(target + suffix)) {
+                bring_back(at_target, source, target);
+                return false;
+            }
             if (file_may_exist(source + suffix)) companions.push_back(suffix);
         }
     }
-    std::vector<const char16_t*> at_target = arrived;
+    const std::size_t whole = at_target.size() + companions.size();
     for (const char16_t* suffix : companions) {
         if (!move_unless_target_exists(source + suffix, target + suffix, false)) break;
         at_target.push_back(suffix);
     }
-    const bool database_moved = at_target.size() == arrived.size() + companions.size() &&
-                                move_unless_target_exists(source, target, false);
-    if (!database_moved) {
-        for (auto suffix = at_target.rbegin(); suffix != at_target.rend(); ++suffix)
-            move_unless_target_exists(target + *suffix, source + *suffix, false);
-    }
+    const bool database_moved = at_target.size() == whole && move_unless_target_exists(source, target, false);
+    if (!database_moved) bring_back(at_target, source, target);
     return database_moved;
 }
 
