@@ -247,7 +247,10 @@ int shell_move(const std::vector<std::string>& sources, const std::string& targe
     if (absolute_folder_path(target, to) != 0) return move_error_invalid_name;
     const bool target_ends_in_dot = ends_in_dot(target);
     for (const std::string& source : sources) {
-        if (stop_here(job)) break;
+        // A move of one item that has not begun still runs when asked to stop: it is the
+        // smallest piece of a step (a database moves with its companions one by one, and
+        // stopping between them would split them), and the plan stops after the step.
+        if (&source != &sources.front() && stop_here(job)) break;
         const std::size_t slash = source.rfind('/');
         const std::string last = slash == std::string::npos ? source : source.substr(slash + 1);
         if (is_wildcard(last)) {
