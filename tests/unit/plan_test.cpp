@@ -430,6 +430,24 @@ TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
     }
 }
 
+// Asked to stop (a signal) while the unit moves, the plan still finishes the unit, then stops
+// before step 10 would send the old folder to the trash.
+TEST(BetaLeftovers, AStopRequestedInsideTheUnitTakesEffectAfterIt) {
+    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    ASSERT_NE(step_9, nullptr);
+    ASSERT_EQ(step_9[1].step, 10);
+    rec::scope recording;
+    shell_takes_effect();
+    for (const char16_t* suffix : {u"", u"-journal", u"-wal"}) file(source + suffix);
+    folder(D + u"Tivalde Beta\\Summit\\0.9");
+    rec::the_script().stop_after_shell_call = 1;
+    summary_set lines;
+    EXPECT_FALSE(run_phase(std::span(step_9, 2), {}, resolved(), lines));
+    EXPECT_EQ(actions(), expand(concat({companion_out("-journal"), companion_out("-wal"), database_move})));
+    EXPECT_EQ(lines, summary_set{u"First Summit Beta 0.9.4 user database moved"});
+}
+
 // Neither a folder at one of the unit's targets nor a failing query may split the unit: a
 // database moved into a folder, or without a companion that was there, arrives corrupt or short
 // of committed rows, and step 10 sends what stayed behind to the trash.
