@@ -404,7 +404,7 @@ bool file_comes_to_hold(const fs::path& file, const std::string& text) {
 }
 
 // A second start over the same home waits, before its welcome box, until the first has ended,
-// and says so on its standard error.
+// and says so on its standard error; asked to stop meanwhile, it ends without a box.
 TEST(e2e, a_second_start_waits_for_the_first_to_end) {
     home_folder h;
     h.old_profile();
@@ -422,6 +422,13 @@ TEST(e2e, a_second_start_waits_for_the_first_to_end) {
         second.screen.append(buf, static_cast<std::size_t>(n));
     }
     EXPECT_EQ(second.screen.find("Welcome"), std::string::npos) << second.screen;
+    // A third, asked to stop while it waits, ends there.
+    const home_folder third_files;
+    terminal_run third(h, {}, third_files.root);
+    ASSERT_TRUE(file_comes_to_hold(third.err_file, "waiting for it to end")) << read_file(third.err_file);
+    kill(third.pid, SIGTERM);
+    EXPECT_EQ(third.exit_code(), 1);
+    EXPECT_EQ(third.screen.find("Welcome"), std::string::npos) << third.screen;
     first.type("c");
     EXPECT_EQ(first.exit_code(), 1);
     ASSERT_TRUE(second.answer({{welcome_prompt, "c"}}));
