@@ -393,6 +393,23 @@ TEST(e2e, a_caught_signal_ends_the_run_without_a_summary) {
     }
 }
 
+// Started with its hang-up signal ignored (as under nohup), a run goes on when its terminal
+// closes.
+TEST(e2e, an_ignored_hang_up_stays_ignored) {
+    home_folder h;
+    h.old_profile();
+    terminal_run run(h, [] { signal(SIGHUP, SIG_IGN); });
+    ASSERT_TRUE(run.answer({{welcome_prompt}}));
+    kill(run.pid, SIGHUP);
+    ASSERT_TRUE(run.answer({{"", ""},
+                            {question_prompt, "n"},
+                            {question_prompt, "n"},
+                            {question_prompt, "y"},
+                            {"(i) Cleanup summary:"},
+                            {"Have a nice yay!\r\n[O]K: ", ""}}));
+    EXPECT_EQ(run.exit_code(), 0);
+}
+
 // Waits until the file holds `text`, for a generous while at most (a stuck program must not hang
 // the suite).
 bool file_comes_to_hold(const fs::path& file, const std::string& text) {
