@@ -85,9 +85,11 @@ void bring_back(const std::vector<const char16_t*>& at_target, const std::u16str
 // whether or not the source has that companion: the database would otherwise arrive beside
 // someone else's journal or log, which would be rolled back or replayed into it, and a move
 // onto a folder would put the item inside it, apart from the rest. The one exception is what
-// an interrupted run of this unit left at the target: those companions count as the unit's own,
-// and whenever the unit does not complete they come back to the database. A database or
-// companion whose query failed counts as there, so that a failing disk cannot split the unit.
+// an interrupted run of this unit left at the target: those companions count as the unit's own.
+// Anything else found at a target makes the whole shape someone else's, those companions
+// included, and nothing moves: bringing them to the database would put a stranger's journal
+// beside it. A database or companion whose query failed counts as there, so that a failing disk
+// cannot split the unit.
 // When a move fails, every companion of the unit at the target goes back, the last one first.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
     std::vector<const char16_t*> at_target;   // the unit's own companions at the target
@@ -101,10 +103,7 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
                 at_target.push_back(suffix);
                 continue;
             }
-            if (there != item_state::missing && target_item_blocks_move(target + suffix)) {
-                bring_back(at_target, source, target);
-                return false;
-            }
+            if (there != item_state::missing && target_item_blocks_move(target + suffix)) return false;
             if (file_may_exist(source + suffix)) companions.push_back(suffix);
         }
     }

@@ -272,6 +272,19 @@ events concat(std::initializer_list<events> parts) {
 events companion_out(const char* suffix) { return move(db_source + suffix, db_target + suffix); }
 events companion_back(const char* suffix) { return move(db_target + suffix, db_source + suffix); }
 const events database_move = move(db_source, db_target);
+const std::u16string unit_source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+const std::u16string unit_target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+
+// The unit's files that the scripted answers hold at `base` ("" = the database), in move order.
+std::vector<std::u16string> unit_files_at(const std::u16string& base) {
+    std::vector<std::u16string> there;
+    for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
+        const auto it = rec::the_script().attributes.find(base + suffix);
+        if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
+            there.push_back(suffix);
+    }
+    return there;
+}
 
 // A phase's row by its step number; null when there is none.
 const cleanup_step* row(std::span<const cleanup_step> phase, int number) {
@@ -318,8 +331,8 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
         {"the database's target exists: nothing at all", true, {u"-journal"}, {u""}, {}, {}, false,
          {u"", u"-journal"}},
     };
-    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
-    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const std::u16string& source = unit_source;
+    const std::u16string& target = unit_target;
     const cleanup_step* step_9 = row(beta_leftover_steps, 9);
     ASSERT_NE(step_9, nullptr);
     for (const database_move_case& c : cases) {
@@ -333,13 +346,7 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
         EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
             << c.what;
-        std::vector<std::u16string> at_source;  // what step 10 sends to the trash together
-        for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
-            const auto it = rec::the_script().attributes.find(source + suffix);
-            if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
-                at_source.push_back(suffix);
-        }
-        EXPECT_EQ(at_source, c.left_at_source) << c.what;
+        EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;  // what step 10 trashes together
     }
 }
 
@@ -383,12 +390,11 @@ TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
         {"a WAL at the target while the journal, earlier in the order, is still at the source", {u"", u"-journal"},
          {u"-wal"}, {}, {}, {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal"},
          {u"-wal"}},
-        {"the WAL arrived, the shared memory file is at both places: the WAL comes back to the database",
-         {u"", u"-shm"}, {u"-wal", u"-shm"}, {}, {},
-         concat({{"out:   No move (exists): " + db_target + "-shm"}, companion_back("-wal")}), false,
-         {u"", u"-wal", u"-shm"}, {u"-shm"}},
         {"a companion at both places", {u"", u"-wal"}, {u"-wal"}, {}, {},
          {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-wal"}, {u"-wal"}},
+        {"a journal at the target only, then a WAL at both places: neither is moved", {u"", u"-wal"},
+         {u"-journal", u"-wal"}, {}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-wal"}, {u"-journal", u"-wal"}},
         {"a companion at the target whose query at the source fails", {u""}, {u"-wal"}, {u"-wal"}, {},
          {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
         {"the database's query at the source fails", {u""}, {u"-wal"}, {u""}, {},
@@ -398,8 +404,8 @@ TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
         {"no database at the source: its companions at the target stay", {}, {u"-wal"}, {},
          {{1, {2, false}}}, database_move, false, {}, {u"-wal"}},
     };
-    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
-    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const std::u16string& source = unit_source;
+    const std::u16string& target = unit_target;
     const cleanup_step* step_9 = row(beta_leftover_steps, 9);
     ASSERT_NE(step_9, nullptr);
     for (const rerun_case& c : cases) {
@@ -416,24 +422,15 @@ TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
         EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
             << c.what;
-        const auto present = [](const std::u16string& base) {
-            std::vector<std::u16string> there;
-            for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
-                const auto it = rec::the_script().attributes.find(base + suffix);
-                if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
-                    there.push_back(suffix);
-            }
-            return there;
-        };
-        EXPECT_EQ(present(source), c.left_at_source) << c.what;
-        EXPECT_EQ(present(target), c.left_at_target) << c.what;
+        EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
+        EXPECT_EQ(unit_files_at(target), c.left_at_target) << c.what;
     }
 }
 
 // Asked to stop (a signal) while the unit moves, the plan still finishes the unit, then stops
 // before step 10 would send the old folder to the trash.
 TEST(BetaLeftovers, AStopRequestedInsideTheUnitTakesEffectAfterIt) {
-    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+    const std::u16string& source = unit_source;
     const cleanup_step* step_9 = row(beta_leftover_steps, 9);
     ASSERT_NE(step_9, nullptr);
     ASSERT_EQ(step_9[1].step, 10);
@@ -485,8 +482,8 @@ TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
          {{2, not_found}}, concat({companion_out("-journal"), database_move, companion_back("-journal")}), false,
          {u"-journal"}},
     };
-    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
-    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+    const std::u16string& source = unit_source;
+    const std::u16string& target = unit_target;
     const cleanup_step* step_9 = row(beta_leftover_steps, 9);
     ASSERT_NE(step_9, nullptr);
     for (const split_case& c : cases) {
@@ -501,13 +498,7 @@ TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
         EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
             << c.what;
-        std::vector<std::u16string> at_source;
-        for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
-            const auto it = rec::the_script().attributes.find(source + suffix);
-            if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
-                at_source.push_back(suffix);
-        }
-        EXPECT_EQ(at_source, c.left_at_source) << c.what;
+        EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
     }
 }
 
