@@ -121,8 +121,9 @@ void expect_finished(const world_of_run& w, const conservation_result& kept, std
 }
 
 // The verdicts of a run that was allowed to finish (`exit_code` 0 with a summary, or 1 without),
-// judged against the world before the first run.
-void judge(const world_of_run& w, const run_record& r, int exit_code, bool cleanup_may_fail, const char* which,
+// judged against the world before the first run. Only `after_a_kill` may the trash hold an info
+// file whose item never arrived, or a copy stand half made or whole at both ends.
+void judge(const world_of_run& w, const run_record& r, int exit_code, bool after_a_kill, const char* which,
            std::vector<std::string>& problems, conservation_result& kept) {
     if (!r.exited) problems.push_back(std::string(which) + ": the run did not end normally");
     if (r.exited && r.exit_code != exit_code)
@@ -132,7 +133,7 @@ void judge(const world_of_run& w, const run_record& r, int exit_code, bool clean
     if (r.exited && summary != (exit_code == 0))
         problems.push_back(std::string(which) + (summary ? ": a summary was shown" : ": no summary was shown"));
     if (r.unexpected_box) problems.push_back(std::string(which) + ": a box beyond the answers");
-    kept = check_conservation(w.sb, w.before, observe(w.sb), plan_moves(w.sb.bases()), false, cleanup_may_fail);
+    kept = check_conservation(w.sb, w.before, observe(w.sb), plan_moves(w.sb.bases()), !after_a_kill, after_a_kill);
     for (const std::string& p : kept.problems) problems.push_back(std::string(which) + ": " + p);
     int read = 0;
     for (const std::string& p : check_database_units(w.databases, w.before, kept, read))
@@ -142,10 +143,11 @@ void judge(const world_of_run& w, const run_record& r, int exit_code, bool clean
 // What stands in the user database's old and new folders, and in the new Sound Banks folder.
 std::string unit_places(const world_of_run& w) {
     std::string text;
+    const world now = observe(w.sb);
     for (const char* folder : {"/Tivalde Beta/Summit/0.9", "/Tivalde/Summit Beta/Databases/0.9", "/Tivalde/Sound Banks"}) {
         text += std::string(text.empty() ? "" : "; ") + "in " + (folder + 1) + ":";
         const std::string path = w.sb.documents + folder;
-        for (const auto& [item, e] : observe(w.sb).items)
+        for (const auto& [item, e] : now.items)
             if (parent_of(item) == path) text += " " + item.substr(path.size() + 1);
     }
     return text;
