@@ -293,6 +293,16 @@ const cleanup_step* row(std::span<const cleanup_step> phase, int number) {
     return nullptr;
 }
 
+const summary_set unit_line = {u"First Summit Beta 0.9.4 user database moved"};
+
+// Step 9 alone on the scripted files, the shell answering as `shell` says and taking effect.
+summary_set run_unit(const std::map<int, rec::shell_answer>& shell) {
+    shell_takes_effect();
+    rec::the_script().shell_answers = shell;
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    return step_9 ? run(std::span(step_9, 1)) : summary_set{};
+}
+
 TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
     struct database_move_case {
         const char* what;
@@ -333,19 +343,15 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
     };
     const std::u16string& source = unit_source;
     const std::u16string& target = unit_target;
-    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
-    ASSERT_NE(step_9, nullptr);
+    ASSERT_NE(row(beta_leftover_steps, 9), nullptr);
     for (const database_move_case& c : cases) {
         rec::scope recording;
-        shell_takes_effect();
         if (c.database_present) file(source);
         for (const char16_t* suffix : c.companions_present) file(source + suffix);
         for (const char16_t* suffix : c.targets_present) file(target + suffix);
-        rec::the_script().shell_answers = c.shell;
-        const summary_set lines = run(std::span(step_9, 1));
+        const summary_set lines = run_unit(c.shell);
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
-        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
-            << c.what;
+        EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
         EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;  // what step 10 trashes together
     }
 }
@@ -406,22 +412,18 @@ TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
     };
     const std::u16string& source = unit_source;
     const std::u16string& target = unit_target;
-    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
-    ASSERT_NE(step_9, nullptr);
+    ASSERT_NE(row(beta_leftover_steps, 9), nullptr);
     for (const rerun_case& c : cases) {
         rec::scope recording;
-        shell_takes_effect();
         for (const char16_t* suffix : c.at_source) file(source + suffix);
         for (const char16_t* suffix : c.at_target) file(target + suffix);
         for (const std::u16string suffix : c.failing_queries) {
             if (suffix == u"target") rec::the_script().attribute_errors[target] = 5;
             else rec::the_script().attribute_errors[source + suffix] = 5;
         }
-        rec::the_script().shell_answers = c.shell;
-        const summary_set lines = run(std::span(step_9, 1));
+        const summary_set lines = run_unit(c.shell);
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
-        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
-            << c.what;
+        EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
         EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
         EXPECT_EQ(unit_files_at(target), c.left_at_target) << c.what;
     }
@@ -484,20 +486,16 @@ TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
     };
     const std::u16string& source = unit_source;
     const std::u16string& target = unit_target;
-    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
-    ASSERT_NE(step_9, nullptr);
+    ASSERT_NE(row(beta_leftover_steps, 9), nullptr);
     for (const split_case& c : cases) {
         rec::scope recording;
-        shell_takes_effect();
         if (c.database_present) file(source);
         for (const char16_t* suffix : c.companions_present) file(source + suffix);
         for (const char16_t* suffix : c.folders_at_target) folder(target + suffix);
         for (const char16_t* suffix : c.failing_at_source) rec::the_script().attribute_errors[source + suffix] = 5;
-        rec::the_script().shell_answers = c.shell;
-        const summary_set lines = run(std::span(step_9, 1));
+        const summary_set lines = run_unit(c.shell);
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
-        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
-            << c.what;
+        EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
         EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
     }
 }
