@@ -60,34 +60,60 @@ bool run_members(const cleanup_step& step, const std::u16string& base) {
     return any_changed;
 }
 
+// Whether the companion at `target + suffix` is one that an earlier run of this unit left there
+// when it ended between two of the unit's moves: the database is still a file at its old place
+// and none stands at the new one, and this companion is at the new place only. The caller asks
+// only while no companion earlier in the move order is still beside the source, since the unit
+// moves them in that order and brings them back in the reverse one. A companion at both places,
+// or beside a database that is not (or not surely) at its old place, is someone else's.
+bool left_by_an_unfinished_unit(const std::u16string& source, const std::u16string& target,
+                                const char16_t* suffix) {
+    return query_item(source + suffix) == item_state::missing && query_item(source) == item_state::file &&
+           query_item(target) == item_state::missing;
+}
+
+// Moves each companion at the target back beside the database, the last one first.
+void bring_back(const std::vector<const char16_t*>& at_target, const std::u16string& source,
+                const std::u16string& target) {
+    for (auto suffix = at_target.rbegin(); suffix != at_target.rend(); ++suffix)
+        move_unless_target_exists(target + *suffix, source + *suffix, false);
+}
+
 // The database and the companions beside it move as one unit, so that they end up together,
 // either at the target or (for the old folder's removal) at the source. Anything at the
 // database's target or at any companion's target stops the whole unit before anything moves,
 // whether or not the source has that companion: the database would otherwise arrive beside
 // someone else's journal or log, which would be rolled back or replayed into it, and a move
-// onto a folder would put the item inside it, apart from the rest. A database or
-// companion whose query failed counts as there, so that a failing disk cannot split the unit.
-// When a move fails, the companions already moved go back, the last one first.
+// onto a folder would put the item inside it, apart from the rest. The one exception is what
+// an interrupted run of this unit left at the target: those companions count as the unit's own.
+// Anything else found at a target makes the whole shape someone else's, those companions
+// included, and nothing moves: bringing them to the database would put a stranger's journal
+// beside it. A database or companion whose query failed counts as there, so that a failing disk
+// cannot split the unit.
+// When a move fails, every companion of the unit at the target goes back, the last one first.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
-    std::vector<const char16_t*> companions;
+    std::vector<const char16_t*> at_target;   // the unit's own companions at the target
+    std::vector<const char16_t*> companions;  // beside the source, to move
     if (file_may_exist(source)) {
         if (target_item_blocks_move(target)) return false;
         for (const char16_t* suffix : database_companions) {
-            if (target_item_blocks_move(target + suffix)) return false;
+            const item_state there = query_item(target + suffix);
+            if (there == item_state::file && companions.empty() &&
+                left_by_an_unfinished_unit(source, target, suffix)) {
+                at_target.push_back(suffix);
+                continue;
+            }
+            if (there != item_state::missing && target_item_blocks_move(target + suffix)) return false;
             if (file_may_exist(source + suffix)) companions.push_back(suffix);
         }
     }
-    std::vector<const char16_t*> moved;
+    const std::size_t whole = at_target.size() + companions.size();
     for (const char16_t* suffix : companions) {
         if (!move_unless_target_exists(source + suffix, target + suffix, false)) break;
-        moved.push_back(suffix);
+        at_target.push_back(suffix);
     }
-    const bool database_moved =
-        moved.size() == companions.size() && move_unless_target_exists(source, target, false);
-    if (!database_moved) {
-        for (auto suffix = moved.rbegin(); suffix != moved.rend(); ++suffix)
-            move_unless_target_exists(target + *suffix, source + *suffix, false);
-    }
+    const bool database_moved = at_target.size() == whole && move_unless_target_exists(source, target, false);
+    if (!database_moved) bring_back(at_target, source, target);
     return database_moved;
 }
 

@@ -236,7 +236,10 @@ int shell_move(const std::vector<std::string>& sources, const std::string& targe
     if (absolute_folder_path(target, to) != 0) return move_error_invalid_name;
     const bool target_ends_in_dot = ends_in_dot(target);
     for (const std::string& source : sources) {
-        if (stop_here(job)) break;
+        // A move of one item that has not begun still runs when asked to stop: it is the
+        // smallest piece of a step (a database moves with its companions one by one, and
+        // stopping between them would split them), and the plan stops after the step.
+        if (&source != &sources.front() && stop_here(job)) break;
         const std::string last = name_of(source);
         if (is_wildcard(last)) {
             const std::string folder = source.find('/') == std::string::npos ? "." : parent_of(source);

@@ -107,9 +107,10 @@ struct terminal_run {
     std::size_t seen = 0;
     fs::path out_file, err_file;
 
-    terminal_run(const home_folder& h, const std::function<void()>& in_child = {}) {
-        out_file = h.root / "stdout.txt";
-        err_file = h.root / "stderr.txt";
+    // The diagnostic files go to `files`, by default the home's scratch folder.
+    terminal_run(const home_folder& h, const std::function<void()>& in_child = {}, const fs::path& files = {}) {
+        out_file = (files.empty() ? h.root : files) / "stdout.txt";
+        err_file = (files.empty() ? h.root : files) / "stderr.txt";
         std::vector<std::string> env = h.environment();
         pid = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
@@ -371,6 +372,90 @@ TEST(e2e, an_installed_beta_below_opt_is_only_warned_about) {
     EXPECT_EQ(run.screen.find("Tivalde Lark (not Summit)"), std::string::npos);
     EXPECT_EQ(read_file(h.docs() / "Tivalde" / "Lark Beta" / "Database" / "history-1.db"), "lark db");
     EXPECT_FALSE(fs::exists("/opt/Kelvor/Tivalde Lark Beta"));  // the private /opt went with the run
+}
+
+// Ctrl-C, a plain kill and a closed terminal end the run at its next safe point: exit code 1, no
+// summary, nothing changed when it came before any step. A second signal of the same kind does
+// not kill it either. The answers are typed only while the run still asks.
+TEST(e2e, a_caught_signal_ends_the_run_without_a_summary) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        home_folder h;
+        h.old_profile();
+        const std::vector<std::string> before = tree(h.home);
+        terminal_run run(h);
+        ASSERT_TRUE(run.answer({{welcome_prompt}}));
+        kill(run.pid, sig);
+        kill(run.pid, sig);
+        run.type("");
+        for (const char* answer : {"n", "n", "y"}) {
+            if (!run.wait_for(question_prompt)) break;
+            run.type(answer);
+        }
+        EXPECT_EQ(run.exit_code(), 1);
+        EXPECT_EQ(run.screen.find("Cleanup summary"), std::string::npos) << run.screen;
+        EXPECT_EQ(tree(h.home), before);
+        EXPECT_FALSE(fs::exists(h.trash()));
+    }
+}
+
+// Started with its hang-up signal ignored (as under nohup), a run goes on when its terminal
+// closes.
+TEST(e2e, an_ignored_hang_up_stays_ignored) {
+    home_folder h;
+    h.old_profile();
+    terminal_run run(h, [] { signal(SIGHUP, SIG_IGN); });
+    ASSERT_TRUE(run.answer({{welcome_prompt}}));
+    kill(run.pid, SIGHUP);
+    ASSERT_TRUE(run.answer({{"", ""},
+                            {question_prompt, "n"},
+                            {question_prompt, "n"},
+                            {question_prompt, "y"},
+                            {"(i) Cleanup summary:"},
+                            {"Have a nice yay!\r\n[O]K: ", ""}}));
+    EXPECT_EQ(run.exit_code(), 0);
+}
+
+// Waits until the file holds `text`, for a generous while at most (a stuck program must not hang
+// the suite).
+bool file_comes_to_hold(const fs::path& file, const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+        if (read_file(file).find(text) != std::string::npos) return true;
+        poll(nullptr, 0, 100);
+    }
+    return false;
+}
+
+// A second start over the same home waits, before its welcome box, until the first has ended,
+// and says so on its standard error; asked to stop meanwhile, it ends without a box.
+TEST(e2e, a_second_start_waits_for_the_first_to_end) {
+    home_folder h;
+    h.old_profile();
+    terminal_run first(h);
+    ASSERT_TRUE(first.answer({{welcome_prompt}}));
+    const home_folder second_files;  // the second run's diagnostic files only
+    terminal_run second(h, {}, second_files.root);
+    ASSERT_TRUE(file_comes_to_hold(second.err_file, "waiting for it to end")) << read_file(second.err_file);
+    // Whatever the second run drew so far holds no welcome box.
+    struct pollfd p {second.master, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+        char buf[4096];
+        const ssize_t n = read(second.master, buf, sizeof buf);
+        if (n <= 0) break;
+        second.screen.append(buf, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(second.screen.find("Welcome"), std::string::npos) << second.screen;
+    // A third, asked to stop while it waits, ends there.
+    const home_folder third_files;
+    terminal_run third(h, {}, third_files.root);
+    ASSERT_TRUE(file_comes_to_hold(third.err_file, "waiting for it to end")) << read_file(third.err_file);
+    kill(third.pid, SIGTERM);
+    EXPECT_EQ(third.exit_code(), 1);
+    EXPECT_EQ(third.screen.find("Welcome"), std::string::npos) << third.screen;
+    first.type("c");
+    EXPECT_EQ(first.exit_code(), 1);
+    ASSERT_TRUE(second.answer({{welcome_prompt, "c"}}));
+    EXPECT_EQ(second.exit_code(), 1);
 }
 
 TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {

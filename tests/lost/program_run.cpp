@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/session.h"
+#include "platform/posix/stop_signals.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
 #include "tests/lost/text_forms.h"
@@ -34,6 +35,14 @@ bool counted(counted_calls counts, posix::sys which) {
     case counted_calls::renames: return which == posix::sys::renameat2 || which == posix::sys::renameat;
     case counted_calls::unlinks: return which == posix::sys::unlinkat;
     case counted_calls::stats: return which == posix::sys::stat;
+    case counted_calls::changes:
+        switch (which) {
+        case posix::sys::open: case posix::sys::openat: case posix::sys::write: case posix::sys::renameat2:
+        case posix::sys::renameat: case posix::sys::mkdirat: case posix::sys::unlinkat: case posix::sys::symlinkat:
+        case posix::sys::fchmod: case posix::sys::futimens: case posix::sys::open_tmpfile: case posix::sys::linkat:
+        case posix::sys::copy_file_range: case posix::sys::sendfile: return true;
+        default: return false;
+        }
     }
     return true;
 }
@@ -48,6 +57,10 @@ int count_and_fault(posix::sys which, long) {
     if (child_fault.nth == 0) return 0;
     if (nth == child_fault.nth || (child_fault.onwards && nth > child_fault.nth)) {
         if (child_fault.abort_process) std::abort();
+        if (child_fault.raise_signal) {
+            ::raise(child_fault.raise_signal);
+            return 0;
+        }
         return child_fault.error;
     }
     return 0;
@@ -76,6 +89,7 @@ void write_all_to(int fd, const std::string& bytes) {
             ::_exit(121);
     }
     posix::set_terminal_path_for_tests(tty.c_str());
+    posix::install_stop_signals();  // as the program's entry does
     child_fault = setup.fault;
     posix::set_syscall_gate(count_and_fault);
     if (setup.no_disk_sync) posix::syscalls().fsync = [](int) { return 0; };

@@ -18,6 +18,8 @@ enum class counted_calls {
     renames,  // renameat2 and renameat
     unlinks,  // unlinkat
     stats,    // stat
+    changes,  // every call that can change a file system: opens (which may create), writes,
+              // renames, links, removals, new folders, mode and time changes, copies
 };
 
 // A system-call fault inside the layer, counted over all its calls of the run (every kind but
@@ -27,6 +29,9 @@ struct syscall_fault {
     bool onwards = false; // every later call fails too
     int error = 0;
     bool abort_process = false;
+    // Not 0: at that call the process gets this signal instead (its handler runs, as the
+    // program's entry installs it, and the call goes on unharmed).
+    int raise_signal = 0;
     counted_calls counts = counted_calls::every_call;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -138,6 +139,15 @@ std::string read_back(const database_made& db, const std::string& at) {
     return problem;
 }
 
+// A database whose files are, byte for byte, those it was made from reads back as they do, which
+// was read once; only one that changed is read itself.
+std::string read_verdict(const database_made& db, const std::string& at) {
+    if (!same_files(at, db.made_from)) return read_back(db, at);
+    static std::map<std::string, std::string> verdicts;
+    if (!verdicts.count(db.made_from)) verdicts[db.made_from] = read_back(db, db.made_from);
+    return verdicts[db.made_from];
+}
+
 struct template_pool {
     std::string folder;
     std::map<std::string, std::string> made;  // by kind, rows and variant: the database's path
@@ -175,22 +185,41 @@ bool make_database(database_made& db, int variant) {
     return true;
 }
 
+std::vector<std::string> check_database_units(const std::vector<database_made>& made, const world& before,
+                                              const conservation_result& kept, int& read) {
+    std::vector<std::string> problems;
+    for (const database_made& db : made) {
+        const auto it = kept.placements.find(db.path);
+        if (it == kept.placements.end()) continue;  // conservation speaks of a lost database
+        const std::string& at = it->second.at;
+        bool together = true;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (!before.items.count(db.path + suffix)) continue;
+            // A companion whole at two places after a kill is with its database if one of them is.
+            const auto places = kept.alternatives.find(db.path + suffix);
+            if (places == kept.alternatives.end() ||
+                std::any_of(places->second.begin(), places->second.end(),
+                            [&](const placement& p) { return p.at == at + suffix; }))
+                continue;
+            problems.push_back(std::string("the database ") + db.path + " is at " + at + ", its " + suffix +
+                               " at " + places->second.front().at);
+            together = false;
+        }
+        if (!together) continue;
+        ++read;
+        const std::string problem = read_verdict(db, at);
+        if (!problem.empty()) problems.push_back(problem);
+    }
+    return problems;
+}
+
 std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
                                          int& read) {
     std::vector<std::string> problems;
     for (const database_made& db : made) {
         const auto it = kept.placements.find(db.path);
         if (it == kept.placements.end() || it->second.kind == placement_kind::trashed) continue;
-        // A database whose files are, byte for byte, those it was made from reads back as they
-        // do, which was read once; only one that changed is read itself.
-        std::string problem;
-        if (same_files(it->second.at, db.made_from)) {
-            static std::map<std::string, std::string> verdicts;
-            if (!verdicts.count(db.made_from)) verdicts[db.made_from] = read_back(db, db.made_from);
-            problem = verdicts[db.made_from];
-        } else {
-            problem = read_back(db, it->second.at);
-        }
+        const std::string problem = read_verdict(db, it->second.at);
         ++read;
         if (!problem.empty()) problems.push_back(problem);
     }

@@ -32,4 +32,10 @@ bool make_database(database_made& db, int variant);
 std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
                                          int& read);
 
+// Every database together with the companions it had before the runs (journal, WAL, shared
+// memory), wherever the runs left it: in place, moved or in the trash; and each reads back every
+// committed row there. `read` counts the databases read back.
+std::vector<std::string> check_database_units(const std::vector<database_made>& made, const world& before,
+                                              const conservation_result& kept, int& read);
+
 }  // namespace lost

@@ -276,12 +276,35 @@ events concat(std::initializer_list<events> parts) {
 events companion_out(const char* suffix) { return move(db_source + suffix, db_target + suffix); }
 events companion_back(const char* suffix) { return move(db_target + suffix, db_source + suffix); }
 const events database_move = move(db_source, db_target);
+const std::u16string unit_source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
+const std::u16string unit_target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+
+// The unit's files that the scripted answers hold at `base` ("" = the database), in move order.
+std::vector<std::u16string> unit_files_at(const std::u16string& base) {
+    std::vector<std::u16string> there;
+    for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
+        const auto it = rec::the_script().attributes.find(base + suffix);
+        if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
+            there.push_back(suffix);
+    }
+    return there;
+}
 
 // A phase's row by its step number; null when there is none.
 const cleanup_step* row(std::span<const cleanup_step> phase, int number) {
     for (const cleanup_step& step : phase)
         if (step.step == number) return &step;
     return nullptr;
+}
+
+const summary_set unit_line = {u"First Summit Beta 0.9.4 user database moved"};
+
+// Step 9 alone on the scripted files, the shell answering as `shell` says and taking effect.
+summary_set run_unit(const std::map<int, rec::shell_answer>& shell) {
+    shell_takes_effect();
+    rec::the_script().shell_answers = shell;
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    return step_9 ? run(std::span(step_9, 1)) : summary_set{};
 }
 
 TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
@@ -317,36 +340,115 @@ TEST(BetaLeftovers, UserDatabaseAndItsCompanionsMoveAsOneUnit) {
          {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal", u"-wal", u"-shm"}},
         {"a file at the target of a companion the source lacks stops the move too", true, {u"-journal"},
          {u"-wal"}, {}, {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal"}},
-        {"a stray journal at the target of a database without companions stops the move", true, {},
-         {u"-journal"}, {}, {"out:   No move (exists): " + db_target + "-journal"}, false, {u""}},
         {"no database: its companions stay, the move is tried and fails", false, {u"-journal", u"-wal"}, {},
          {{1, {2, false}}}, database_move, false, {u"-journal", u"-wal"}},
         {"the database's target exists: nothing at all", true, {u"-journal"}, {u""}, {}, {}, false,
          {u"", u"-journal"}},
     };
-    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
-    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
-    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
-    ASSERT_NE(step_9, nullptr);
+    const std::u16string& source = unit_source;
+    const std::u16string& target = unit_target;
+    ASSERT_NE(row(beta_leftover_steps, 9), nullptr);
     for (const database_move_case& c : cases) {
         rec::scope recording;
-        shell_takes_effect();
         if (c.database_present) file(source);
         for (const char16_t* suffix : c.companions_present) file(source + suffix);
         for (const char16_t* suffix : c.targets_present) file(target + suffix);
-        rec::the_script().shell_answers = c.shell;
-        const summary_set lines = run(std::span(step_9, 1));
+        const summary_set lines = run_unit(c.shell);
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
-        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
-            << c.what;
-        std::vector<std::u16string> at_source;  // what step 10 sends to the trash together
-        for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
-            const auto it = rec::the_script().attributes.find(source + suffix);
-            if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
-                at_source.push_back(suffix);
-        }
-        EXPECT_EQ(at_source, c.left_at_source) << c.what;
+        EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
+        EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;  // what step 10 trashes together
     }
+}
+
+// A run ended between the moves of one unit (a kill, a power cut) leaves the database at its old
+// place and the first of its companions, in the unit's move order, at the new place. The next run
+// takes those for the unit's own and completes the unit, or on a failure brings them all back,
+// so that step 10 never sends the database to the trash without its journal or log. Anything
+// that a half-done move of the unit cannot have left stays someone else's and stops the unit.
+TEST(BetaLeftovers, ARerunTakesUpAUnitLeftHalfMoved) {
+    struct rerun_case {
+        const char* what;
+        std::vector<const char16_t*> at_source;          // suffixes ("" = the database)
+        std::vector<const char16_t*> at_target;
+        std::vector<const char16_t*> failing_queries;    // suffixes at the source, "target" + suffix
+        std::map<int, rec::shell_answer> shell;          // by shell call number
+        events actions;                                  // lines and shell calls, in order
+        bool summary;
+        std::vector<std::u16string> left_at_source;      // afterwards
+        std::vector<std::u16string> left_at_target;
+    };
+    const rec::shell_answer disk_full = {0x70, false};
+    const rerun_case cases[] = {
+        {"the WAL arrived, the database did not: the database follows it", {u""}, {u"-wal"}, {}, {}, database_move,
+         true, {}, {u"", u"-wal"}},
+        {"all three arrived: the database follows them", {u""}, {u"-journal", u"-wal", u"-shm"}, {}, {},
+         database_move, true, {}, {u"", u"-journal", u"-wal", u"-shm"}},
+        {"a hot journal arrived alone: the database follows it", {u""}, {u"-journal"}, {}, {}, database_move, true,
+         {}, {u"", u"-journal"}},
+        {"the journal and WAL arrived: the shared memory file and the database follow", {u"", u"-shm"},
+         {u"-journal", u"-wal"}, {}, {}, concat({companion_out("-shm"), database_move}), true, {},
+         {u"", u"-journal", u"-wal", u"-shm"}},
+        {"the database's move fails: the companions that arrived before come back too", {u"", u"-shm"},
+         {u"-journal", u"-wal"}, {}, {{2, disk_full}},
+         concat({companion_out("-shm"), database_move, companion_back("-shm"), companion_back("-wal"),
+                 companion_back("-journal")}),
+         false, {u"", u"-journal", u"-wal", u"-shm"}, {}},
+        {"the first companion still to move fails: the ones that arrived come back", {u"", u"-shm"}, {u"-wal"}, {},
+         {{1, disk_full}}, concat({companion_out("-shm"), companion_back("-wal")}), false, {u"", u"-wal", u"-shm"},
+         {}},
+        // Shapes that no half-done move of the unit leaves: someone else's files, left alone.
+        {"a WAL at the target while the journal, earlier in the order, is still at the source", {u"", u"-journal"},
+         {u"-wal"}, {}, {}, {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-journal"},
+         {u"-wal"}},
+        {"a companion at both places", {u"", u"-wal"}, {u"-wal"}, {}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-wal"}, {u"-wal"}},
+        {"a journal at the target only, then a WAL at both places: neither is moved", {u"", u"-wal"},
+         {u"-journal", u"-wal"}, {}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u"", u"-wal"}, {u"-journal", u"-wal"}},
+        {"a companion at the target whose query at the source fails", {u""}, {u"-wal"}, {u"-wal"}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
+        {"the database's query at the source fails", {u""}, {u"-wal"}, {u""}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
+        {"the database's query at the target fails", {u""}, {u"-wal"}, {u"target"}, {},
+         {"out:   No move (exists): " + db_target + "-wal"}, false, {u""}, {u"-wal"}},
+        {"no database at the source: its companions at the target stay", {}, {u"-wal"}, {},
+         {{1, {2, false}}}, database_move, false, {}, {u"-wal"}},
+    };
+    const std::u16string& source = unit_source;
+    const std::u16string& target = unit_target;
+    ASSERT_NE(row(beta_leftover_steps, 9), nullptr);
+    for (const rerun_case& c : cases) {
+        rec::scope recording;
+        for (const char16_t* suffix : c.at_source) file(source + suffix);
+        for (const char16_t* suffix : c.at_target) file(target + suffix);
+        for (const std::u16string suffix : c.failing_queries) {
+            if (suffix == u"target") rec::the_script().attribute_errors[target] = 5;
+            else rec::the_script().attribute_errors[source + suffix] = 5;
+        }
+        const summary_set lines = run_unit(c.shell);
+        EXPECT_EQ(actions(), expand(c.actions)) << c.what;
+        EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
+        EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
+        EXPECT_EQ(unit_files_at(target), c.left_at_target) << c.what;
+    }
+}
+
+// Asked to stop (a signal) while the unit moves, the plan still finishes the unit, then stops
+// before step 10 would send the old folder to the trash.
+TEST(BetaLeftovers, AStopRequestedInsideTheUnitTakesEffectAfterIt) {
+    const std::u16string& source = unit_source;
+    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
+    ASSERT_NE(step_9, nullptr);
+    ASSERT_EQ(step_9[1].step, 10);
+    rec::scope recording;
+    shell_takes_effect();
+    for (const char16_t* suffix : {u"", u"-journal", u"-wal"}) file(source + suffix);
+    folder(D + u"Tivalde Beta\\Summit\\0.9");
+    rec::the_script().stop_after_shell_call = 1;
+    summary_set lines;
+    EXPECT_FALSE(run_phase(std::span(step_9, 2), {}, resolved(), lines));
+    EXPECT_EQ(actions(), expand(concat({companion_out("-journal"), companion_out("-wal"), database_move})));
+    EXPECT_EQ(lines, summary_set{u"First Summit Beta 0.9.4 user database moved"});
 }
 
 // Neither a folder at one of the unit's targets nor a failing query may split the unit: a
@@ -386,29 +488,19 @@ TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
          {{2, not_found}}, concat({companion_out("-journal"), database_move, companion_back("-journal")}), false,
          {u"-journal"}},
     };
-    const std::u16string source = D + u"Tivalde Beta\\Summit\\0.9\\user-1.db";
-    const std::u16string target = D + u"Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
-    const cleanup_step* step_9 = row(beta_leftover_steps, 9);
-    ASSERT_NE(step_9, nullptr);
+    const std::u16string& source = unit_source;
+    const std::u16string& target = unit_target;
+    ASSERT_NE(row(beta_leftover_steps, 9), nullptr);
     for (const split_case& c : cases) {
         rec::scope recording;
-        shell_takes_effect();
         if (c.database_present) file(source);
         for (const char16_t* suffix : c.companions_present) file(source + suffix);
         for (const char16_t* suffix : c.folders_at_target) folder(target + suffix);
         for (const char16_t* suffix : c.failing_at_source) rec::the_script().attribute_errors[source + suffix] = 5;
-        rec::the_script().shell_answers = c.shell;
-        const summary_set lines = run(std::span(step_9, 1));
+        const summary_set lines = run_unit(c.shell);
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
-        EXPECT_EQ(lines, c.summary ? summary_set{u"First Summit Beta 0.9.4 user database moved"} : summary_set{})
-            << c.what;
-        std::vector<std::u16string> at_source;
-        for (const char16_t* suffix : {u"", u"-journal", u"-wal", u"-shm"}) {
-            const auto it = rec::the_script().attributes.find(source + suffix);
-            if (it != rec::the_script().attributes.end() && it->second != INVALID_FILE_ATTRIBUTES)
-                at_source.push_back(suffix);
-        }
-        EXPECT_EQ(at_source, c.left_at_source) << c.what;
+        EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
+        EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
     }
 }
 
