@@ -1,9 +1,9 @@
 # Debian's hardening for the release build of the Linux program: the flags dpkg-buildflags gives
 # with every hardening feature on (fortified C library calls, the stack protector, read-only
 # relocations bound at start: relro and now), and a position-independent executable. The release
-# preset has CMake read this file right after project(), so every target of that build, the
-# tests too, is built as the program is shipped. The build type keeps its say over optimisation
-# and debug information.
+# preset has CMake read this file right after project(); the flags go on the program and on each
+# library of this tree it is built from (so the tests run that same code), once every target is
+# defined. The build type keeps its say over optimisation and debug information.
 if(WIN32)
   return()
 endif()
@@ -33,9 +33,41 @@ list(JOIN tivalde_hardening_CPPFLAGS " " shown_cpp)
 list(JOIN tivalde_hardening_CXXFLAGS " " shown_cxx)
 list(JOIN tivalde_hardening_LDFLAGS " " shown_ld)
 message(STATUS "Hardening from dpkg-buildflags: ${shown_cpp} ${shown_cxx}; link: ${shown_ld}")
-add_compile_options(${tivalde_hardening_CPPFLAGS} ${tivalde_hardening_CXXFLAGS})
-add_link_options(${tivalde_hardening_LDFLAGS})
 
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()
+
+# The program's compiled libraries of this tree, found through its link libraries.
+function(tivalde_libraries_of target out)
+  set(found "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    get_target_property(links ${current} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(NOT TARGET ${link} OR link IN_LIST found)
+        continue()
+      endif()
+      get_target_property(type ${link} TYPE)
+      get_target_property(dir ${link} SOURCE_DIR)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${dir}" NORMALIZE inside)
+      if(inside AND type MATCHES "^(STATIC|OBJECT|SHARED)_LIBRARY$")
+        list(APPEND found ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(tivalde_harden_program)
+  tivalde_libraries_of(tivalde-cleanup libraries)
+  foreach(target tivalde-cleanup ${libraries})
+    target_compile_options(${target} PRIVATE ${tivalde_hardening_CPPFLAGS} ${tivalde_hardening_CXXFLAGS})
+    set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+  endforeach()
+  target_link_options(tivalde-cleanup PRIVATE ${tivalde_hardening_LDFLAGS})
+  list(JOIN libraries ", " shown)
+  message(STATUS "Hardened: tivalde-cleanup and ${shown}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tivalde_harden_program)
