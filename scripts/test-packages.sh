@@ -169,7 +169,7 @@ copyright=$root/usr/share/doc/tivalde-cleanup/copyright
 license_of() { # the License: line of the copyright stanza whose Files: line is $1
   awk -v files="Files: $1" '$0 == files {found = 1} found && /^License: / {print $2; exit}' "$copyright"
 }
-[ -f "$metainfo" ] && expect_lines "the AppStream component's id, launchable, icon and licences" "example.kelvor.tivalde_cleanup
+[ -f "$metainfo" ] && expect_lines "the AppStream component's id, launchable, icon, licences, release, screenshots" "example.kelvor.tivalde_cleanup
 tivalde-cleanup.desktop
 $(sed -n 's/^Icon=//p' "$root/usr/share/applications/tivalde-cleanup.desktop")
 LicenseRef-$(license_of '*')
@@ -178,9 +178,10 @@ release $version
 (no screenshots)" "$(metainfo_fields "$metainfo")"
 # Where a release names the web folder of its pictures, the metadata lists them there, and the
 # result is still valid.
-cmake -DTIVALDE_SCREENSHOTS_URL=https://kelvor.example/tivalde-cleanup/ \
-  -DMETAINFO_OUT="$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" -P cmake/metainfo.cmake
-if ! appstreamcli validate --no-net "$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" >"$work/shots.txt" 2>&1; then
+if ! cmake -DTIVALDE_SCREENSHOTS_URL=https://kelvor.example/tivalde-cleanup/ \
+  -DMETAINFO_OUT="$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" -P cmake/metainfo.cmake; then
+  problem "cmake/metainfo.cmake cannot list the screenshots"
+elif ! appstreamcli validate --no-net "$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" >"$work/shots.txt" 2>&1; then
   cat "$work/shots.txt" >&2
   problem "appstreamcli finds fault with the metadata once it lists screenshots"
 fi
