@@ -17,6 +17,14 @@ install(TARGETS tivalde-cleanup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${tivalde_data}/tivalde-cleanup.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${tivalde_data}/icons/tivalde-cleanup.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
+set(TIVALDE_SCREENSHOTS_URL "" CACHE STRING
+    "https:// folder where docs/*-gtk.png are published, for the AppStream screenshots (empty: none)")
+set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/${TIVALDE_METAINFO_ID}.metainfo.xml)
+tivalde_write_metainfo(${metainfo} "${TIVALDE_SCREENSHOTS_URL}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${tivalde_data}/${TIVALDE_METAINFO_ID}.metainfo.xml)
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${tivalde_data}/icons/hicolor/${size}x${size}/apps/tivalde-cleanup.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

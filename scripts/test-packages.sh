@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The packages, as a user receives them: builds the release trees (preset "release": the Linux
 # build and the Windows build in its windows/ folder) and the .deb and .zip from them, then
-#   - checks the .deb with lintian (errors fail; warnings are shown) and its control fields,
+#   - checks the .deb with lintian (errors and missing hardening fail; warnings are shown) and
+#     its control fields,
 #   - unpacks it into a temporary folder and checks what it holds: the desktop entry
-#     (desktop-file-validate), the icons at their sizes, the manual page (man renders it),
+#     (desktop-file-validate), the AppStream metadata (appstreamcli validate, and that it names
+#     the desktop entry, its icon and the copyright's licences), the icons at their sizes, the
+#     manual page (man renders it), the program's hardening (relro, now, PIE, stack protector),
 #   - runs the end-to-end cases on the unpacked program, and the desktop suite where it exists,
 #   - checks the .zip's content, and that the committed icons are what their SVG source gives,
 #   - builds the .exe twice more, in two fresh build folders, and compares the bytes.
@@ -23,6 +26,9 @@ need dpkg-deb dpkg
 need dpkg-shlibdeps dpkg-dev
 need lintian lintian
 need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need readelf binutils
+need python3 python3
 need man man-db
 need unzip unzip
 need file file
@@ -62,9 +68,14 @@ cpack --preset release-zip
 ls -l "$deb" "$zip"
 
 echo "== lintian"
-# Errors fail; warnings and the rest are shown for the record.
-if ! lintian --fail-on error --display-level ">=info" "$deb"; then
-  problem "lintian reports errors"
+# Errors fail; warnings and the rest are shown for the record. The release is built with
+# Debian's hardening flags, so a hardening tag (even an informational one) is a fault too.
+lintian_status=0
+lintian --fail-on error --display-level ">=info" "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+cat "$work/lintian.txt"
+[ "$lintian_status" -eq 0 ] || problem "lintian reports errors"
+if grep -E '(^|: )hardening-' "$work/lintian.txt" >"$work/lintian-hardening.txt"; then
+  problem "lintian finds the program built without hardening: $(tr '\n' ';' <"$work/lintian-hardening.txt")"
 fi
 
 echo "== Control fields"
@@ -96,12 +107,24 @@ expected_files+="
 ./usr/share/doc/tivalde-cleanup/README.md
 ./usr/share/doc/tivalde-cleanup/changelog.gz
 ./usr/share/doc/tivalde-cleanup/copyright
-./usr/share/man/man1/tivalde-cleanup.1.gz"
+./usr/share/man/man1/tivalde-cleanup.1.gz
+./usr/share/metainfo/example.kelvor.tivalde_cleanup.metainfo.xml"
 expect_lines "the files in the .deb" "$(LC_ALL=C sort <<<"$expected_files")" \
   "$(cd "$root" && find . -not -type d | LC_ALL=C sort)"
 program=$root/usr/bin/tivalde-cleanup
 [ -x "$program" ] || problem "the program in the .deb is not executable"
 file "$program" | grep -q ', stripped$' || problem "the program in the .deb is not stripped: $(file "$program")"
+
+# Debian's hardening, read off the program as shipped: read-only relocations resolved at start
+# (relro and now), a position-independent executable, and the stack protector and fortified
+# calls in its code (the symbols of the C library it calls).
+readelf --wide --program-headers "$program" | grep -q GNU_RELRO || problem "the program has no relro segment"
+readelf --wide --dynamic "$program" | grep -Eq 'FLAGS.*\bNOW\b' || problem "the program binds lazily (no now)"
+readelf --wide --file-header "$program" | grep -Eq 'Type: +DYN' || problem "the program is not position-independent"
+readelf --wide --dyn-syms "$program" >"$work/dynsyms.txt"
+grep -q '__stack_chk_fail' "$work/dynsyms.txt" || problem "the program has no stack protector"
+grep -Eq '__[a-z0-9_]+_chk\b' <(grep -v __stack_chk_fail "$work/dynsyms.txt") ||
+  problem "the program calls no fortified function (no _FORTIFY_SOURCE)"
 
 if ! desktop-file-validate "$root/usr/share/applications/tivalde-cleanup.desktop"; then
   problem "desktop-file-validate finds fault with the desktop entry"
@@ -111,6 +134,61 @@ Icon=tivalde-cleanup
 Terminal=false
 Categories=Utility;" \
   "$(grep -E '^(Exec|Icon|Terminal|Categories)=' "$root/usr/share/applications/tivalde-cleanup.desktop")"
+
+# An AppStream file's id, launchable, icon, licences and release, then each screenshot's kind
+# and image.
+metainfo_fields() {
+  python3 - "$1" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for path in ("id", "launchable[@type='desktop-id']", "icon[@type='stock']", "project_license",
+             "metadata_license"):
+    found = root.find(path)
+    print("(missing %s)" % path if found is None else found.text)
+print("release", root.find("releases/release").get("version"))
+shots = root.findall("screenshots/screenshot")
+for shot in shots:
+    print(shot.get("type", "-"), shot.findtext("image"))
+if not shots:
+    print("(no screenshots)")
+EOF
+}
+# AppStream: what a software centre lists. appstreamcli fails on errors and warnings; --no-net
+# since the check must not depend on the network. The id is in reverse-domain form (from the
+# vendor's address), as AppStream wants it, and names the desktop entry as its launchable.
+metainfo=$root/usr/share/metainfo/example.kelvor.tivalde_cleanup.metainfo.xml
+if [ ! -f "$metainfo" ]; then
+  problem "the .deb holds no AppStream metadata"
+elif ! appstreamcli validate --no-net --explain "$metainfo"; then
+  problem "appstreamcli finds fault with the AppStream metadata"
+fi
+# The component is the desktop entry's, with its icon, and its licences are the copyright's: the
+# program's own (Files: *) and the metadata's (its own stanza).
+copyright=$root/usr/share/doc/tivalde-cleanup/copyright
+license_of() { # the License: line of the copyright stanza whose Files: line is $1
+  awk -v files="Files: $1" '$0 == files {found = 1} found && /^License: / {print $2; exit}' "$copyright"
+}
+[ -f "$metainfo" ] && expect_lines "the AppStream component's id, launchable, icon, licences, release, screenshots" "example.kelvor.tivalde_cleanup
+tivalde-cleanup.desktop
+$(sed -n 's/^Icon=//p' "$root/usr/share/applications/tivalde-cleanup.desktop")
+LicenseRef-$(license_of '*')
+$(license_of data/example.kelvor.tivalde_cleanup.metainfo.xml)
+release $version
+(no screenshots)" "$(metainfo_fields "$metainfo")"
+# Where a release names the web folder of its pictures, the metadata lists them there, and the
+# result is still valid.
+if ! cmake -DTIVALDE_SCREENSHOTS_URL=https://kelvor.example/tivalde-cleanup/ \
+  -DMETAINFO_OUT="$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" -P cmake/metainfo.cmake; then
+  problem "cmake/metainfo.cmake cannot list the screenshots"
+elif ! appstreamcli validate --no-net "$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" >"$work/shots.txt" 2>&1; then
+  cat "$work/shots.txt" >&2
+  problem "appstreamcli finds fault with the metadata once it lists screenshots"
+fi
+expect_lines "the screenshots listed once they are published" "default https://kelvor.example/tivalde-cleanup/welcome-box-gtk.png
+- https://kelvor.example/tivalde-cleanup/question-box-gtk.png
+- https://kelvor.example/tivalde-cleanup/summary-box-gtk.png" \
+  "$(metainfo_fields "$work/shots/example.kelvor.tivalde_cleanup.metainfo.xml" | sed '1,6d')"
 
 for n in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${n}x${n}/apps/tivalde-cleanup.png
