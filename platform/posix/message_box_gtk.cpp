@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/box_kinds.h"
-#include "platform/posix/utf.h"
+#include "platform/posix/box_text.h"
 
 namespace posix {
 namespace {
@@ -29,15 +28,6 @@ const char* icon_name(box_icon icon) {
     return nullptr;
 }
 
-std::string with_line_breaks(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 // GTK names a message dialog for screen readers by its kind ("Information"). A Windows screen
 // reader announces a box by its caption, so the caption becomes the name and the kind the
 // description.
@@ -55,17 +45,15 @@ void name_for_screen_readers(const gtk_library& gtk, gtk_widget* dialog, const s
 }  // namespace
 
 int gtk_message_box(const gtk_library& gtk, LPCWSTR text, LPCWSTR caption, UINT type) {
-    const std::optional<box_buttons> row = buttons_for(type);
-    if (!row) return 0;
-    const std::optional<std::string> text8 = to_utf8(wide_view(text));
-    const std::optional<std::string> caption8 = to_utf8(wide_view(caption));
-    if (!text8 || !caption8) return 0;
+    const std::optional<box_text> box = box_text_for(text, caption, type);
+    if (!box) return 0;
+    const box_buttons* const row = &box->row;
 
-    const box_icon icon = icon_for(type);
+    const box_icon icon = box->icon;
     gtk_widget* dialog = gtk.message_dialog_new(nullptr, gtk_dialog_modal, message_type(icon),
-                                                gtk_buttons_none, "%s", with_line_breaks(*text8).c_str());
+                                                gtk_buttons_none, "%s", box->text.c_str());
     if (!dialog) return 0;
-    gtk.window_set_title(dialog, caption8->c_str());
+    gtk.window_set_title(dialog, box->caption.c_str());
     gtk.window_set_position(dialog, gtk_win_pos_center);
     if (const char* name = icon_name(icon)) {
         gtk_widget* image = gtk.image_new_from_icon_name(name, gtk_icon_size_dialog);
@@ -80,7 +68,7 @@ int gtk_message_box(const gtk_library& gtk, LPCWSTR text, LPCWSTR caption, UINT 
     }
     gtk.dialog_set_default_response(dialog, row->buttons[0].id);
     if (first) gtk.widget_grab_focus(first);
-    name_for_screen_readers(gtk, dialog, *caption8);
+    name_for_screen_readers(gtk, dialog, box->caption);
 
     const int response = gtk.dialog_run(dialog);
     gtk.widget_destroy(dialog);
