@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/posix/terminal.h"
+#include "tests/support/terminal_prompts.h"
 
 fake_terminal::fake_terminal() {
     master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -48,13 +49,6 @@ void fake_terminal::set_columns(unsigned short columns) {
     size.ws_row = 24;
     size.ws_col = columns;
     if (ioctl(slave, TIOCSWINSZ, &size) != 0) ADD_FAILURE() << "the terminal's size cannot be set";
-}
-
-int prompt_count(const std::string& text) {
-    int count = 0;
-    for (const char* prompt : {"[O]K: ", "[O]K / [C]ancel: ", "[Y]es / [N]o / [C]ancel: "})
-        for (std::size_t at = text.find(prompt); at != std::string::npos; at = text.find(prompt, at + 1)) ++count;
-    return count;
 }
 
 void fake_terminal::answer(std::vector<std::string> keys) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix/terminal.h"
+#include "tests/support/terminal_prompts.h"
 
 struct fake_terminal {
     int master = -1;
@@ -36,6 +37,3 @@ private:
     std::string typist_saw;
     void answer_prompts(std::vector<std::string> keys);
 };
-
-// How many of the dialog's prompts text holds.
-int prompt_count(const std::string& text);
