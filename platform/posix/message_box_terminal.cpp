@@ -9,6 +9,7 @@
 #include "platform/posix/box_text.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_mode.h"
 
 namespace posix {
 namespace {

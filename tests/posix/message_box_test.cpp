@@ -1,5 +1,6 @@
 // The terminal dialog: its exact form, the keys that answer it, the terminal's mode around it,
 // and the line-reading form for a terminal that cannot read single keys.
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -8,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
+#include <cstring>
 
+#include "platform/posix/terminal_mode.h"
 #include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/sandbox.h"
