@@ -69,7 +69,7 @@ def terminal_run(program, root, extra):
         screen += os.read(master, 4096)
         if WELCOME_BUTTONS in screen:
             up = time.monotonic() - start
-    os.write(master, b"c\n")
+    os.write(master, b"c")
     while True:
         try:
             if not os.read(master, 4096):

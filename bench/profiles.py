@@ -7,8 +7,8 @@ Documents is $HOME/Documents and LocalAppData is $XDG_DATA_HOME.
 
 import os
 
-# The answer to each box, by the start of its text (after the icon tag). An empty line picks the
-# first button. Neither edition's old data is kept, and the sound banks move.
+# The answer to each box, by the start of its text (after the icon tag): the key typed. Empty is
+# Enter, which picks the first button. Neither edition's old data is kept, and the sound banks move.
 ANSWERS = [
     ("Welcome to the Tivalde Cleanup Tool.", ""),
     ("Will you still be using Tivalde Lark", "n"),

@@ -28,7 +28,7 @@ ICON_TAGS = ("(i) ", "(!) ", "(x) ")
 
 class Box:
     def __init__(self, text, prompt, answer, seen_ns=None):
-        self.text = text        # the lines between header and prompt, joined by "\n"
+        self.text = text        # the lines between header and prompt (wrapped at 80 columns), joined by "\n"
         self.prompt = prompt
         self.answer = answer    # None when no answer was known for it
         self.seen_ns = seen_ns  # monotonic time its prompt was read (and answered)
@@ -169,7 +169,8 @@ def answer_boxes(screen, consumed, master, answers, result, now_ns=None):
         answer = answer_for(text, answers)
         result.boxes.append(Box(text, prompt, answer, now_ns))
         if master is not None:
-            # An unknown box gets Cancel where it has one: the run is then not a measurement.
-            line = answer if answer is not None else "c"
-            os.write(master, (line + "\n").encode())
+            # One key, typed once the prompt shows (keys typed ahead are dropped). An unknown
+            # box gets Cancel where it has one: the run is then not a measurement.
+            key = answer if answer is not None else "c"
+            os.write(master, (key or "\r").encode())
         consumed = end + 2

@@ -4,13 +4,13 @@ namespace posix {
 
 std::optional<box_buttons> buttons_for(UINT type) {
     switch (type & 0xF) {
-        case MB_OK: return box_buttons{"[O]K: ", {{IDOK, 'o', "_OK"}}, 1, IDOK};
+        case MB_OK: return box_buttons{"[O]K: ", {{IDOK, 'o', "OK", "_OK"}}, 1, IDOK};
         case MB_OKCANCEL:
-            return box_buttons{"[O]K / [C]ancel: ", {{IDOK, 'o', "_OK"}, {IDCANCEL, 'c', "_Cancel"}}, 2,
+            return box_buttons{"[O]K / [C]ancel: ", {{IDOK, 'o', "OK", "_OK"}, {IDCANCEL, 'c', "Cancel", "_Cancel"}}, 2,
                                IDCANCEL};
         case MB_YESNOCANCEL:
             return box_buttons{"[Y]es / [N]o / [C]ancel: ",
-                               {{IDYES, 'y', "_Yes"}, {IDNO, 'n', "_No"}, {IDCANCEL, 'c', "_Cancel"}},
+                               {{IDYES, 'y', "Yes", "_Yes"}, {IDNO, 'n', "No", "_No"}, {IDCANCEL, 'c', "Cancel", "_Cancel"}},
                                3, IDCANCEL};
         default: return std::nullopt;  // no other kind is drawn by this layer
     }

@@ -11,6 +11,7 @@ namespace posix {
 struct box_button {
     int id;                 // IDOK, IDCANCEL, IDYES, IDNO
     char letter;            // the terminal's answer letter
+    const char* label;      // the terminal's echo of the answer
     const char* gtk_label;  // GTK's own label, with its mnemonic
 };
 

@@ -1,23 +1,20 @@
 #include "platform/posix/message_box.h"
 
 #include <optional>
-#include <string>
 
-#include "platform/posix/box_kinds.h"
+#include "platform/posix/box_text.h"
 #include "platform/posix/desktop_helper.h"
 #include "platform/posix/dialog_face.h"
 #include "platform/posix/message_box_terminal.h"
-#include "platform/posix/utf.h"
 
 namespace posix {
 namespace {
 
+// The text goes to the desktop helper as the GTK face draws it: UTF-8, with line breaks.
 int desktop_box(LPCWSTR text, LPCWSTR caption, UINT type) {
-    if (!buttons_for(type)) return 0;
-    const std::optional<std::string> text8 = to_utf8(wide_view(text));
-    const std::optional<std::string> caption8 = to_utf8(wide_view(caption));
-    if (!text8 || !caption8) return 0;
-    return desktop_message_box(*text8, *caption8, type);
+    const std::optional<box_text> box = box_text_for(text, caption, type);
+    if (!box) return 0;
+    return desktop_message_box(box->text, box->caption, type);
 }
 
 }  // namespace

@@ -28,15 +28,6 @@ const char* icon_name(box_icon icon) {
     return nullptr;
 }
 
-std::string with_line_breaks(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 // GTK names a message dialog for screen readers by its kind ("Information"). A Windows screen
 // reader announces a box by its caption, so the caption becomes the name and the kind the
 // description.
@@ -59,7 +50,7 @@ int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::
 
     const box_icon icon = icon_for(type);
     gtk_widget* dialog = gtk.message_dialog_new(nullptr, gtk_dialog_modal, message_type(icon),
-                                                gtk_buttons_none, "%s", with_line_breaks(text).c_str());
+                                                gtk_buttons_none, "%s", text.c_str());
     if (!dialog) return 0;
     gtk.window_set_title(dialog, caption.c_str());
     gtk.window_set_position(dialog, gtk_win_pos_center);

@@ -14,6 +14,7 @@
 
 namespace posix {
 
+// `text` and `caption` as both faces take them (UTF-8, each line break a "\n").
 int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::string& caption, UINT type);
 
 }  // namespace posix

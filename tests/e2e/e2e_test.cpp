@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include "tests/support/box_texts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/utf_text.h"
+#include "tests/support/terminal_prompts.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tree_listing.h"
 
@@ -92,8 +94,8 @@ struct home_folder {
     _exit(127);
 }
 
-// One dialog of a run as a user meets it: the text to wait for, then the line to type (none:
-// only wait, for a dialog shown in more than one piece).
+// One dialog of a run as a user meets it: the text to wait for, then the keys to type once it
+// shows, "" for Enter (none: only wait, for a dialog shown in more than one piece).
 struct dialog_step {
     std::string shown;
     const char* typed = nullptr;
@@ -107,12 +109,17 @@ struct terminal_run {
     std::size_t seen = 0;
     fs::path out_file, err_file;
 
-    // The diagnostic files go to `files`, by default the home's scratch folder.
-    terminal_run(const home_folder& h, const std::function<void()>& in_child = {}, const fs::path& files = {}) {
+    // The diagnostic files go to `files`, by default the home's scratch folder; `columns` is
+    // the width the terminal reports, 0 for none.
+    terminal_run(const home_folder& h, const std::function<void()>& in_child = {}, const fs::path& files = {},
+                 unsigned short columns = 0) {
         out_file = (files.empty() ? h.root : files) / "stdout.txt";
         err_file = (files.empty() ? h.root : files) / "stderr.txt";
         std::vector<std::string> env = h.environment();
-        pid = forkpty(&master, nullptr, nullptr, nullptr);
+        struct winsize size {};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid == 0) {
             const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -158,8 +165,8 @@ struct terminal_run {
         return ::testing::AssertionSuccess();
     }
 
-    void type(const std::string& line) {
-        const std::string bytes = line + "\n";
+    void type(const std::string& keys) {
+        const std::string bytes = keys.empty() ? "\r" : keys;  // Enter sends a carriage return
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
@@ -326,6 +333,25 @@ TEST(e2e, runs_that_leave_the_home_as_it_was) {
     }
 }
 
+// On a terminal 80 columns wide the text breaks between words; the answer's label follows the
+// prompt, and the "es" of a "yes" typed at the welcome box answers nothing after it.
+TEST(e2e, the_dialogs_fit_the_terminal) {
+    home_folder h;
+    h.old_profile();
+    const std::vector<std::string> before = tree(h.home);
+    terminal_run run(h, {}, {}, 80);
+    ASSERT_TRUE(run.answer({{"This tool will never delete samples created by Tivalde, in case you're still\r\n"
+                             "using them in projects.\r\n[O]K / [C]ancel: ",
+                             "oyes"},
+                            {"OK\r\n== Tivalde Cleanup Tool 0.9.4 ==\r\n(x) Will you still be using Tivalde Lark (not "
+                             "Summit) 0.9.3 (or earlier) with\r\nyour existing data?\r\n"},
+                            {question_prompt, "c"},
+                            {"Cancel\r\n"}}));
+    EXPECT_EQ(run.exit_code(), 1);
+    EXPECT_EQ(prompt_count(run.screen), 2) << run.screen;
+    EXPECT_EQ(tree(h.home), before);
+}
+
 TEST(e2e, a_kept_edition_stays) {
     home_folder h;
     h.old_profile();
@@ -334,7 +360,8 @@ TEST(e2e, a_kept_edition_stays) {
                             {question_prompt, "y"},
                             {question_prompt, "n"},
                             {"(x) Content in one or more old Sound Banks folders"},
-                            {question_prompt, "\x1b"}}));  // Esc: Cancel
+                            {question_prompt, "\x1b"},  // Esc: Cancel
+                            {"Cancel\r\n"}}));
     EXPECT_EQ(run.exit_code(), 1);
     EXPECT_FALSE(fs::exists(h.trash()));
 

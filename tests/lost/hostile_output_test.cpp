@@ -79,9 +79,7 @@ whole_run run_whole_program(const sandbox& sb, output where) {
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return r;
     const std::string tty = ::ptsname(master);
     // Every box and every clash question takes its first button (OK, Yes); then end of input.
-    std::string typed(200, '\n');
-    typed += std::string(16, '\x04');
-    [[maybe_unused]] const ssize_t t = ::write(master, typed.data(), typed.size());
+    prompt_typist typist{std::string(200, '\n')};
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
     int out_pipe[2] = {-1, -1};
@@ -112,8 +110,10 @@ whole_run run_whole_program(const sandbox& sb, output where) {
         pollfd fds[3] = {{err_pipe[0], POLLIN, 0}, {master, POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
         ::poll(fds, out_pipe[0] >= 0 ? 3 : 2, 200);
         char buf[4096];
-        if (fds[1].revents & POLLIN)
+        if (fds[1].revents & POLLIN) {
             for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) r.terminal.append(buf, static_cast<std::size_t>(n));
+            typist.answer_new_prompts(master, r.terminal);
+        }
         if (out_pipe[0] >= 0 && (fds[2].revents & (POLLIN | POLLHUP))) {
             // One byte at a time, so that the reader leaves exactly after its third line.
             const ssize_t n = ::read(out_pipe[0], buf, where == output::reader_leaves_after_three_lines ? 1 : sizeof buf);

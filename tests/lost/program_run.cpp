@@ -19,6 +19,7 @@
 #include "tests/lost/text_forms.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
+#include "tests/support/terminal_prompts.h"
 
 namespace lost {
 namespace {
@@ -218,12 +219,10 @@ run_record run_program(const sandbox& sb, const run_setup& setup) {
         ::close(master);
         return r;
     }
-    // Held open so that the terminal lives between boxes; answers are typed ahead, and after
-    // them end-of-input, so a box beyond them gets Cancel rather than waiting.
+    // Held open so that the terminal lives between boxes. A box beyond the answers gets end of
+    // input, so Cancel, rather than waiting.
     const int slave = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    std::string typed = setup.terminal_lines;
-    for (int i = 0; i < 64; ++i) typed += "\x04";
-    [[maybe_unused]] const ssize_t t = ::write(master, typed.data(), typed.size());
+    prompt_typist typist{setup.terminal_lines};
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
     int pipe_fds[2];
@@ -244,7 +243,10 @@ run_record run_program(const sandbox& sb, const run_setup& setup) {
     for (;;) {
         pollfd fds[2] = {{pipe_fds[0], POLLIN, 0}, {master, POLLIN, 0}};
         ::poll(fds, 2, 200);
-        if (fds[1].revents & POLLIN) drain(master, r.terminal);
+        if (fds[1].revents & POLLIN) {
+            drain(master, r.terminal);
+            typist.answer_new_prompts(master, r.terminal);
+        }
         if (fds[0].revents & (POLLIN | POLLHUP)) {
             char buf[65536];
             const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
@@ -274,6 +276,19 @@ run_record run_program(const sandbox& sb, const run_setup& setup) {
         r.signal = WTERMSIG(status);
     }
     return r;
+}
+
+void prompt_typist::answer_new_prompts(int master, const std::string& screen) {
+    for (const int prompts = prompt_count(screen); prompts_answered < prompts; ++prompts_answered) {
+        std::string key = "\x04";
+        if (at < lines.size()) {
+            const std::size_t eol = lines.find('\n', at);
+            const std::size_t end = eol == std::string::npos ? lines.size() : eol + 1;
+            key = lines.substr(at, end - at);
+            at = end;
+        }
+        write_all_to(master, key);
+    }
 }
 
 std::vector<std::string> summary_lines(const run_record& r, bool& found) {

@@ -46,7 +46,7 @@ struct shell_job {
 struct run_setup {
     const shell_job* operation = nullptr;  // run this operation instead of the program
     std::deque<int> box_answers;      // the program's own boxes, answered by the recording table
-    std::string terminal_lines;       // typed ahead for the layer's clash boxes ("y\n", "n\n", "c\n")
+    std::string terminal_lines;       // the answers to the layer's clash boxes, a line each ("y\n", "n\n", "c\n")
     std::set<int> fail_calls;         // platform calls of the run to fail, 1-based
     int fail_from_call = 0;
     syscall_fault fault;
@@ -80,6 +80,16 @@ struct run_record {
 };
 
 run_record run_program(const sandbox& sb, const run_setup& setup);
+
+// Types answers into a pseudo-terminal as a user does, each once its prompt shows (the dialog
+// drops keys typed before): the next line of `lines` for each prompt newly drawn, then end of
+// input (Ctrl-D) for every prompt after the last line.
+struct prompt_typist {
+    std::string lines;
+    std::size_t at = 0;   // where the next line starts
+    int prompts_answered = 0;
+    void answer_new_prompts(int master, const std::string& screen);
+};
 
 // The summary lines of the run's last box when it is the summary box; `found` false otherwise.
 std::vector<std::string> summary_lines(const run_record& r, bool& found);

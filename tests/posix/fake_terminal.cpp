@@ -1,6 +1,8 @@
 #include "tests/posix/fake_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/posix/terminal.h"
+#include "tests/support/terminal_prompts.h"
 
 fake_terminal::fake_terminal() {
     master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -30,6 +33,7 @@ fake_terminal::fake_terminal() {
 }
 
 fake_terminal::~fake_terminal() {
+    drawn();
     posix::set_terminal_path_for_tests(nullptr);
     if (slave >= 0) close(slave);
     if (master >= 0) close(master);
@@ -40,8 +44,50 @@ void fake_terminal::type(const std::string& bytes) {
         ADD_FAILURE() << "typing failed";
 }
 
+void fake_terminal::set_columns(unsigned short columns) {
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    if (ioctl(slave, TIOCSWINSZ, &size) != 0) ADD_FAILURE() << "the terminal's size cannot be set";
+}
+
+void fake_terminal::answer(std::vector<std::string> keys) {
+    drawn();  // one typist at a time
+    done = false;
+    typist = std::thread([this, keys = std::move(keys)] { answer_prompts(keys); });
+}
+
+void fake_terminal::answer_prompts(std::vector<std::string> keys) {
+    std::size_t answered = 0;
+    int quiet = 0;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        const int ready = poll(&p, 1, 20);
+        char buf[4096];
+        const ssize_t n = ready > 0 ? read(master, buf, sizeof buf) : 0;
+        if (n > 0) {
+            typist_saw.append(buf, static_cast<std::size_t>(n));
+            quiet = 0;
+        } else if (done) {
+            return;  // the box has returned and everything it drew is read
+        } else if (++quiet == 500) {
+            // Nothing drawn for a long while: a dialog stuck waiting gets end of input, so a
+            // broken dialog fails its test rather than hanging it.
+            type("\x04");
+            quiet = 0;
+        }
+        for (const int prompts = prompt_count(typist_saw); static_cast<int>(answered) < prompts; ++answered)
+            type(answered < keys.size() ? keys[answered] : "\x04");
+    }
+}
+
 std::string fake_terminal::drawn() {
     std::string out;
+    if (typist.joinable()) {
+        done = true;
+        typist.join();
+        out.swap(typist_saw);
+    }
     char buf[4096];
     for (;;) {
         const ssize_t n = read(master, buf, sizeof buf);

@@ -1,10 +1,15 @@
-// A pseudo-terminal standing in for /dev/tty: lines typed ahead, bytes drawn read back raw.
-// The layer's terminal seam comes with it, for tests that point the layer at no terminal.
+// A pseudo-terminal standing in for /dev/tty: answers typed after their prompts show, bytes
+// drawn read back raw. The layer's terminal seam comes with it, for tests that point the layer
+// at no terminal.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/posix/terminal.h"
+#include "tests/support/terminal_prompts.h"
 
 struct fake_terminal {
     int master = -1;
@@ -16,6 +21,19 @@ struct fake_terminal {
     fake_terminal(const fake_terminal&) = delete;
     fake_terminal& operator=(const fake_terminal&) = delete;
 
+    // Types bytes now, whether or not a prompt shows: keys typed ahead.
     void type(const std::string& bytes);
-    std::string drawn();  // what the layer wrote since the last call
+    // Types each key once the next prompt shows, one key per prompt, as a user answers; every
+    // prompt after the last key gets Ctrl-D, the end of input.
+    void answer(std::vector<std::string> keys);
+    // What the layer wrote since the last call; ends the answering.
+    std::string drawn();
+    // The width the terminal reports (TIOCGWINSZ); 0 unless set.
+    void set_columns(unsigned short columns);
+
+private:
+    std::thread typist;
+    std::atomic<bool> done{false};
+    std::string typist_saw;
+    void answer_prompts(std::vector<std::string> keys);
 };

@@ -1,6 +1,17 @@
-// The terminal dialog: its exact form, and how a typed line picks a button.
+// The terminal dialog: its exact form, the keys that answer it, the terminal's mode around it,
+// and the line-reading form for a terminal that cannot read single keys.
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/posix/terminal_mode.h"
 #include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/sandbox.h"
@@ -8,6 +19,21 @@
 namespace {
 
 const char16_t caption[] = u"Tivalde Cleanup Tool 0.9.4";
+const char header[] = "== Tivalde Cleanup Tool 0.9.4 ==\n";
+
+const char* prompt_of(UINT type) {
+    switch (type & 0xF) {
+        case MB_OKCANCEL: return "[O]K / [C]ancel: ";
+        case MB_YESNOCANCEL: return "[Y]es / [N]o / [C]ancel: ";
+        default: return "[O]K: ";
+    }
+}
+
+tcflag_t local_modes(const fake_terminal& tty) {
+    struct termios t {};
+    tcgetattr(tty.slave, &t);
+    return t.c_lflag;
+}
 
 TEST(message_box, draws_the_exact_form) {
     sandbox box;
@@ -19,60 +45,288 @@ TEST(message_box, draws_the_exact_form) {
     };
     const form_case cases[] = {
         {0x41, u"Welcome.\r\n\r\nSecond line.",
-         "== Tivalde Cleanup Tool 0.9.4 ==\n(i) Welcome.\n\nSecond line.\n[O]K / [C]ancel: "},
+         "== Tivalde Cleanup Tool 0.9.4 ==\n(i) Welcome.\n\nSecond line.\n[O]K / [C]ancel: OK\n"},
         {0x30, u"An old beta is installed.\r\nRe-run later.",
-         "== Tivalde Cleanup Tool 0.9.4 ==\n(!) An old beta is installed.\nRe-run later.\n[O]K: "},
-        {0x13, u"Keep it?", "== Tivalde Cleanup Tool 0.9.4 ==\n(x) Keep it?\n[Y]es / [N]o / [C]ancel: "},
-        {0x40, u"Summary:\r\n", "== Tivalde Cleanup Tool 0.9.4 ==\n(i) Summary:\n[O]K: "},
-        {0x00, u"Caf\u00E9 \u0141\u00F3d\u017A", "== Tivalde Cleanup Tool 0.9.4 ==\nCaf\xC3\xA9 \xC5\x81\xC3\xB3" "d\xC5\xBA\n[O]K: "},
+         "== Tivalde Cleanup Tool 0.9.4 ==\n(!) An old beta is installed.\nRe-run later.\n[O]K: OK\n"},
+        {0x13, u"Keep it?", "== Tivalde Cleanup Tool 0.9.4 ==\n(x) Keep it?\n[Y]es / [N]o / [C]ancel: Yes\n"},
+        {0x40, u"Summary:\r\n", "== Tivalde Cleanup Tool 0.9.4 ==\n(i) Summary:\n[O]K: OK\n"},
+        {0x00, u"Caf\u00E9 \u0141\u00F3d\u017A", "== Tivalde Cleanup Tool 0.9.4 ==\nCaf\xC3\xA9 \xC5\x81\xC3\xB3" "d\xC5\xBA\n[O]K: OK\n"},
     };
     for (const form_case& c : cases) {
-        tty.type("\n");
+        tty.answer({"\r"});
         native_platform().MessageBoxW(nullptr, c.text.c_str(), caption, c.type);
         EXPECT_EQ(tty.drawn(), c.drawn);
     }
 }
 
-TEST(message_box, typed_lines_pick_buttons) {
+// One key answers, as soon as it is typed; other keys and the keys' escape sequences are
+// ignored; the chosen button's label follows the prompt; the terminal's mode comes back.
+TEST(message_box, one_key_answers) {
     sandbox box;
     fake_terminal tty;
+    struct key_case {
+        UINT type;
+        const char* typed;  // all at once, after the prompt shows
+        int expected;
+        const char* label;
+    };
+    const key_case cases[] = {
+        {MB_OK, "\r", IDOK, "OK"},
+        {MB_OK, "\n", IDOK, "OK"},
+        {MB_OK, "o", IDOK, "OK"},
+        {MB_OK, "O", IDOK, "OK"},
+        {MB_OK, "\x1b", IDOK, "OK"},
+        {MB_OK, "\x04", IDOK, "OK"},
+        {MB_OK, "cy x\x1b[Ao", IDOK, "OK"},  // no such buttons, an arrow key: ignored
+        {MB_OKCANCEL, "\r", IDOK, "OK"},
+        {MB_OKCANCEL, "o", IDOK, "OK"},
+        {MB_OKCANCEL, "c", IDCANCEL, "Cancel"},
+        {MB_OKCANCEL, "C", IDCANCEL, "Cancel"},
+        {MB_OKCANCEL, "\x1b", IDCANCEL, "Cancel"},
+        {MB_OKCANCEL, "\x04", IDCANCEL, "Cancel"},
+        {MB_OKCANCEL, "yn\n", IDOK, "OK"},
+        {MB_OKCANCEL, "\x1b[A\x1bOB\x1b[1;5C\x1b[15~\r", IDOK, "OK"},  // arrows, Ctrl-Right, F5
+        {MB_YESNOCANCEL, "\r", IDYES, "Yes"},
+        {MB_YESNOCANCEL, "y", IDYES, "Yes"},
+        {MB_YESNOCANCEL, "Y", IDYES, "Yes"},
+        {MB_YESNOCANCEL, "n", IDNO, "No"},
+        {MB_YESNOCANCEL, "N", IDNO, "No"},
+        {MB_YESNOCANCEL, "c", IDCANCEL, "Cancel"},
+        {MB_YESNOCANCEL, "\x1b", IDCANCEL, "Cancel"},
+        {MB_YESNOCANCEL, "\x04", IDCANCEL, "Cancel"},
+        {MB_YESNOCANCEL, "\x1b[Bn", IDNO, "No"},
+        {MB_YESNOCANCEL, "\x1bOAy", IDYES, "Yes"},
+        {MB_YESNOCANCEL, "o q\x04", IDCANCEL, "Cancel"},
+    };
+    const tcflag_t before = local_modes(tty);
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.typed)));
+        tty.answer({c.typed});
+        EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Question", caption, c.type | MB_ICONHAND), c.expected);
+        EXPECT_EQ(tty.drawn(), std::string(header) + "(x) Question\n" + prompt_of(c.type) + c.label + "\n");
+        EXPECT_EQ(local_modes(tty), before);
+    }
+}
+
+// Keys typed before a box shows never answer it: not keys typed ahead, not the rest of the
+// keys that answered the box before.
+TEST(message_box, keys_typed_ahead_are_discarded) {
+    sandbox box;
+    fake_terminal tty;
+    tty.type("n\n");
+    tty.answer({"\r"});
+    EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"First", caption, MB_YESNOCANCEL), IDYES);
+    tty.answer({"y\r\r", "n"});
+    EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Second", caption, MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Third", caption, MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(prompt_count(tty.drawn()), 2);
+}
+
+// Lines are cut at spaces to the width the terminal reports, counted in characters; a word
+// wider than that keeps its own line whole. A terminal that reports no width gets the text as
+// it is.
+TEST(message_box, the_text_is_wrapped_to_the_terminal) {
+    sandbox box;
+    fake_terminal tty;
+    const std::u16string text =
+        u"Content in one or more old Sound Banks folders was detected.\r\n\r\nDo you want to move it to the "
+        u"new common folder for Tivalde 0.9.4 and later? This is recommended unless you are using manual hacks "
+        u"like hard links.\r\nGr\u00FC\u00DFe f\u00FCr J\u00FCrgen M\u00FCller aus K\u00F6ln: sch\u00F6n, "
+        u"s\u00FC\u00DF, \u00D6l.\r\nThe file \u00DCberall-\u00DCml\u00E4ute-und-ein-sehr-langer-Name-ohne-"
+        u"Leerzeichen.wav is caf\u00E9.";
+    struct width_case {
+        unsigned short columns;
+        const char* lines;
+    };
+    const width_case cases[] = {
+        {40,
+         "(x) Content in one or more old Sound\n"
+         "Banks folders was detected.\n"
+         "\n"
+         "Do you want to move it to the new common\n"
+         "folder for Tivalde 0.9.4 and later? This\n"
+         "is recommended unless you are using\n"
+         "manual hacks like hard links.\n"
+         "Gr\u00FC\u00DFe f\u00FCr J\u00FCrgen M\u00FCller aus K\u00F6ln: sch\u00F6n,\n"
+         "s\u00FC\u00DF, \u00D6l.\n"
+         "The file\n"
+         "\u00DCberall-\u00DCml\u00E4ute-und-ein-sehr-langer-Name-ohne-Leerzeichen.wav\n"
+         "is caf\u00E9.\n"},
+        {120,
+         "(x) Content in one or more old Sound Banks folders was detected.\n"
+         "\n"
+         "Do you want to move it to the new common folder for Tivalde 0.9.4 and later? This is recommended unless you "
+         "are using\n"
+         "manual hacks like hard links.\n"
+         "Gr\u00FC\u00DFe f\u00FCr J\u00FCrgen M\u00FCller aus K\u00F6ln: sch\u00F6n, s\u00FC\u00DF, \u00D6l.\n"
+         "The file \u00DCberall-\u00DCml\u00E4ute-und-ein-sehr-langer-Name-ohne-Leerzeichen.wav is caf\u00E9.\n"},
+        {0,
+         "(x) Content in one or more old Sound Banks folders was detected.\n"
+         "\n"
+         "Do you want to move it to the new common folder for Tivalde 0.9.4 and later? This is recommended unless you "
+         "are using manual hacks like hard links.\n"
+         "Gr\u00FC\u00DFe f\u00FCr J\u00FCrgen M\u00FCller aus K\u00F6ln: sch\u00F6n, s\u00FC\u00DF, \u00D6l.\n"
+         "The file \u00DCberall-\u00DCml\u00E4ute-und-ein-sehr-langer-Name-ohne-Leerzeichen.wav is caf\u00E9.\n"},
+    };
+    for (const width_case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        tty.set_columns(c.columns);
+        tty.answer({"n"});
+        EXPECT_EQ(native_platform().MessageBoxW(nullptr, text.c_str(), caption, MB_YESNOCANCEL | MB_ICONHAND), IDNO);
+        EXPECT_EQ(tty.drawn(), std::string(header) + c.lines + "[Y]es / [N]o / [C]ancel: No\n");
+    }
+}
+
+// A box shown in a child process, which a signal then reaches while it waits for its key.
+struct box_in_child {
+    pid_t pid = -1;
+    explicit box_in_child(bool stop_flag_handler) {
+        pid = fork();
+        if (pid != 0) return;
+        // Its own process group in this session, so that a stop signal stops it.
+        setpgid(0, 0);
+        const struct rlimit no_core {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (stop_flag_handler) {
+            // As the program's own handlers are: they only note the request, and do not restart
+            // the read they interrupt.
+            struct sigaction sa {};
+            sa.sa_handler = [](int) {};
+            sigaction(SIGINT, &sa, nullptr);
+        }
+        _exit(native_platform().MessageBoxW(nullptr, u"Question", caption, MB_YESNOCANCEL));
+    }
+    box_in_child(const box_in_child&) = delete;
+    box_in_child& operator=(const box_in_child&) = delete;
+    // A child a failed test left waiting is ended, not left behind.
+    ~box_in_child() {
+        if (ended) return;
+        kill(pid, SIGKILL);
+        wait(0);
+    }
+    // waitpid's status; the child counts as ended once it has exited or been killed.
+    int wait(int options) {
+        int status = 0;
+        if (waitpid(pid, &status, options) == pid && !WIFSTOPPED(status)) ended = true;
+        return status;
+    }
+    bool ended = false;
+};
+
+// Reads what the child draws until text shows.
+bool wait_for(fake_terminal& tty, std::string& screen, const std::string& text) {
+    for (int polls = 0; screen.find(text) == std::string::npos; ++polls) {
+        if (polls == 1000) return false;
+        pollfd p{tty.master, POLLIN, 0};
+        poll(&p, 1, 10);
+        screen += tty.drawn();
+    }
+    return true;
+}
+
+TEST(message_box, the_terminal_mode_comes_back_on_signals) {
+    sandbox box;
+    fake_terminal tty;
+    const tcflag_t before = local_modes(tty);
+    struct signal_case {
+        int sig;
+        bool stop_flag_handler;
+        int exit_code;  // -1: ended by the signal
+    };
+    const signal_case cases[] = {
+        {SIGINT, true, IDCANCEL},  // the read interrupted answers as Esc
+        {SIGINT, false, -1},
+        {SIGTERM, false, -1},
+        {SIGHUP, false, -1},
+        {SIGQUIT, false, -1},
+    };
+    for (const signal_case& c : cases) {
+        SCOPED_TRACE(strsignal(c.sig) + std::string(c.stop_flag_handler ? ", with a handler" : ""));
+        box_in_child child(c.stop_flag_handler);
+        std::string screen;
+        ASSERT_TRUE(wait_for(tty, screen, "[Y]es / [N]o / [C]ancel: "));
+        EXPECT_EQ(local_modes(tty) & (ICANON | ECHO), 0u);
+        kill(child.pid, c.sig);
+        const int status = child.wait(0);
+        ASSERT_TRUE(child.ended);
+        if (c.exit_code >= 0) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+            screen += tty.drawn();
+            EXPECT_NE(screen.find("[C]ancel: Cancel\n"), std::string::npos) << screen;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), c.sig);
+        }
+        EXPECT_EQ(local_modes(tty), before);
+        tty.drawn();
+    }
+}
+
+// Stopped (Ctrl-Z), the program leaves the terminal as it found it; continued, it reads single
+// keys again and asks once more.
+TEST(message_box, a_stopped_box_gives_the_terminal_back_until_it_continues) {
+    sandbox box;
+    fake_terminal tty;
+    const tcflag_t before = local_modes(tty);
+    box_in_child child(false);
+    std::string screen;
+    ASSERT_TRUE(wait_for(tty, screen, "[Y]es / [N]o / [C]ancel: "));
+    kill(child.pid, SIGTSTP);
+    int status = child.wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(local_modes(tty), before);
+    screen.clear();
+    kill(child.pid, SIGCONT);
+    ASSERT_TRUE(wait_for(tty, screen, "[Y]es / [N]o / [C]ancel: "));
+    EXPECT_EQ(local_modes(tty) & (ICANON | ECHO), 0u);
+    tty.type("n");
+    status = child.wait(0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), IDNO);
+    EXPECT_EQ(local_modes(tty), before);
+}
+
+// Where the terminal cannot read single keys, a line answers: an empty one the first button, a
+// line starting with a button's letter that button, Esc or end of input Cancel; any other line
+// asks again.
+TEST(message_box, a_line_answers_where_single_keys_cannot_be_read) {
+    sandbox box;
+    fake_terminal tty;
+    posix::refuse_key_mode_for_tests(true);
     struct answer_case {
         UINT type;
-        const char* typed;
+        std::vector<std::string> lines;  // one after each prompt
         int expected;
-        int prompts;  // how often the buttons were drawn
     };
     const answer_case cases[] = {
-        {MB_OKCANCEL, "\n", IDOK, 1},
-        {MB_OKCANCEL, "o\n", IDOK, 1},
-        {MB_OKCANCEL, "C\n", IDCANCEL, 1},
-        {MB_OKCANCEL, "cancel\n", IDCANCEL, 1},
-        {MB_OKCANCEL, "\x1b\n", IDCANCEL, 1},
-        {MB_OKCANCEL, "\x04", IDCANCEL, 1},  // Ctrl-D: end of input
-        {MB_OKCANCEL, "y\nok\n", IDOK, 2},   // no [Y] here: asked again
-        {MB_YESNOCANCEL, "\n", IDYES, 1},
-        {MB_YESNOCANCEL, "Yes\n", IDYES, 1},
-        {MB_YESNOCANCEL, "n\n", IDNO, 1},
-        {MB_YESNOCANCEL, "  no\n", IDNO, 1},
-        {MB_YESNOCANCEL, "c\n", IDCANCEL, 1},
-        {MB_YESNOCANCEL, "\x1b[A\n", IDCANCEL, 1},
-        {MB_YESNOCANCEL, "maybe\nx\nN\n", IDNO, 3},
-        {MB_YESNOCANCEL, "\x04", IDCANCEL, 1},
-        {MB_OK, "\n", IDOK, 1},
-        {MB_OK, "\x1b\n", IDOK, 1},
-        {MB_OK, "\x04", IDOK, 1},
-        {MB_OK, "c\nO\n", IDOK, 2},
+        {MB_OKCANCEL, {"\n"}, IDOK},
+        {MB_OKCANCEL, {"o\n"}, IDOK},
+        {MB_OKCANCEL, {"C\n"}, IDCANCEL},
+        {MB_OKCANCEL, {"cancel\n"}, IDCANCEL},
+        {MB_OKCANCEL, {"\x1b\n"}, IDCANCEL},
+        {MB_OKCANCEL, {"\x04"}, IDCANCEL},
+        {MB_OKCANCEL, {"y\n", "ok\n"}, IDOK},
+        {MB_YESNOCANCEL, {"\n"}, IDYES},
+        {MB_YESNOCANCEL, {"Yes\n"}, IDYES},
+        {MB_YESNOCANCEL, {"  no\n"}, IDNO},
+        {MB_YESNOCANCEL, {"\x1b[A\n"}, IDCANCEL},
+        {MB_YESNOCANCEL, {"maybe\n", "x\n", "N\n"}, IDNO},
+        {MB_YESNOCANCEL, {"\x04"}, IDCANCEL},
+        {MB_OK, {"\x1b\n"}, IDOK},
+        {MB_OK, {"\x04"}, IDOK},
+        {MB_OK, {"c\n", "O\n"}, IDOK},
     };
+    const tcflag_t before = local_modes(tty);
     for (const answer_case& c : cases) {
-        tty.type(c.typed);
-        EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Question", caption, c.type | MB_ICONHAND), c.expected)
-            << c.typed;
+        SCOPED_TRACE(testing::PrintToString(c.lines));
+        tty.answer(c.lines);
+        EXPECT_EQ(native_platform().MessageBoxW(nullptr, u"Question", caption, c.type | MB_ICONHAND), c.expected);
         const std::string drawn = tty.drawn();
-        const std::string prompt = c.type == MB_OK ? "[O]K: " : c.type == MB_OKCANCEL ? "[O]K / [C]ancel: " : "[Y]es / [N]o / [C]ancel: ";
-        int prompts = 0;
-        for (std::size_t at = drawn.find(prompt); at != std::string::npos; at = drawn.find(prompt, at + 1)) ++prompts;
-        EXPECT_EQ(prompts, c.prompts) << c.typed << " drew " << drawn;
+        EXPECT_EQ(prompt_count(drawn), static_cast<int>(c.lines.size())) << drawn;
+        EXPECT_EQ(local_modes(tty), before);
     }
+    posix::refuse_key_mode_for_tests(false);
 }
 
 TEST(message_box, without_a_terminal_returns_zero) {

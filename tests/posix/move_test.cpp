@@ -201,10 +201,10 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
         bool in_trash;
     };
     const clash_case cases[] = {
-        {"y\n", false, 0, false, "new", nullptr, true},
-        {"n\n", false, posix::win_error_cancelled, true, "old", "new", false},
-        {"y\n", true, 0, false, "new", nullptr, true},
-        {"n\n", true, posix::win_error_cancelled, true, "old", "new", false},
+        {"y", false, 0, false, "new", nullptr, true},
+        {"n", false, posix::win_error_cancelled, true, "old", "new", false},
+        {"y", true, 0, false, "new", nullptr, true},
+        {"n", true, posix::win_error_cancelled, true, "old", "new", false},
     };
     for (const clash_case& c : cases) {
         SCOPED_TRACE(std::string(c.answer[0] == 'y' ? "Yes" : "No") + (c.across ? ", across file systems" : ""));
@@ -215,7 +215,7 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
         write_file(s / "other.wav", "other");
         write_file(d / "same.wav", "old");
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
-        tty.type(c.answer);
+        tty.answer({c.answer});
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.aborted, c.aborted);
@@ -235,9 +235,10 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
             EXPECT_FALSE(fs::exists(inner.trash / "files"));
         }
         EXPECT_EQ(tty.drawn(),
-                  "== Moving contents ==\n(!) The destination folder already holds a file named \"same.wav\".\n\n"
+                  std::string("== Moving contents ==\n(!) The destination folder already holds a file named \"same.wav\".\n\n"
                   "Yes moves this one in and sends the existing file to the trash.\n"
-                  "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ");
+                  "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ") +
+                      (c.answer[0] == 'y' ? "Yes\n" : "No\n"));
     }
 }
 
@@ -250,7 +251,7 @@ TEST_F(move_fixture, cancel_or_no_terminal_stops_and_replaces_nothing) {
         std::unique_ptr<fake_terminal> tty;
         if (with_terminal) {
             tty = std::make_unique<fake_terminal>();
-            tty->type("c\n");
+            tty->answer({"c"});
         } else {
             posix::set_terminal_path_for_tests((inner.root / "no terminal").c_str());
         }
@@ -388,7 +389,7 @@ TEST_F(move_fixture, the_clash_question_comes_before_the_copy) {
     write_file(src / "same.wav", std::string(100000, 'n'));
     write_file(dst / "same.wav", "old");
     posix::fail_syscall(sys::renameat2, 1, EXDEV);
-    tty.type("n\n");
+    tty.answer({"n"});
     const shell_result r = shell_move(pattern(), target());
     EXPECT_TRUE(r.aborted);
     EXPECT_NE(tty.drawn().find("already holds a file named \"same.wav\""), std::string::npos);
@@ -425,7 +426,7 @@ TEST_F(move_fixture, a_source_changed_while_copied_stays_and_its_copy_goes) {
             write_file(s / "live.wav", "old take");
             write_file(s / "quiet.wav", "quiet");
             if (with_clash) write_file(d / "live.wav", "in the way");
-            tty.type("y\n");
+            tty.answer({"y"});
             const std::string before = read_file(s / "live.wav");
             posix::fail_syscall(sys::renameat2, 1, EXDEV);
             change_to_make = change;
@@ -474,7 +475,7 @@ TEST_F(move_fixture, a_yes_whose_new_file_fails_to_arrive_brings_the_old_one_bac
         fake_terminal tty;
         write_file(s / "kit.wav", "new");
         write_file(d / "kit.wav", "old");
-        tty.type("y\n");
+        tty.answer({"y"});
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         posix::fail_syscall(c.kind, c.nth, c.error);
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));

@@ -784,7 +784,7 @@ TEST(trash, a_yes_to_a_clash_on_a_long_raw_name_trashes_the_old_file) {
     const fs::path dst = box.root / "Documents" / "Sound Banks";
     write_file(src / name, "new");
     write_file(dst / name, "old");
-    tty.type("y\n");
+    tty.answer({"y"});
     const shell_result r = shell_move(wide_path(src) + u"\\*.*", wide_path(dst));
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(r.aborted);
