@@ -39,9 +39,20 @@ fake_terminal::~fake_terminal() {
     if (master >= 0) close(master);
 }
 
-void fake_terminal::type(const std::string& bytes) {
+void fake_terminal::send(const std::string& bytes) {
     if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         ADD_FAILURE() << "typing failed";
+}
+
+void fake_terminal::type(const std::string& bytes) {
+    send(bytes);
+    // The kernel hands typed bytes to the terminal's reader a moment later; keys typed ahead of
+    // a box must be there before the box shows, as a user's are, or the box could not drop them.
+    for (int waited = 0; waited < 200; ++waited) {
+        int pending = 0;
+        if (ioctl(slave, FIONREAD, &pending) != 0 || pending >= static_cast<int>(bytes.size())) return;
+        usleep(5000);
+    }
 }
 
 void fake_terminal::set_columns(unsigned short columns) {
@@ -73,11 +84,11 @@ void fake_terminal::answer_prompts(std::vector<std::string> keys) {
         } else if (++quiet == 500) {
             // Nothing drawn for a long while: a dialog stuck waiting gets end of input, so a
             // broken dialog fails its test rather than hanging it.
-            type("\x04");
+            send("\x04");
             quiet = 0;
         }
         for (const int prompts = prompt_count(typist_saw); static_cast<int>(answered) < prompts; ++answered)
-            type(answered < keys.size() ? keys[answered] : "\x04");
+            send(answered < keys.size() ? keys[answered] : "\x04");
     }
 }
 
