@@ -1,6 +1,7 @@
 #include "platform/posix/syscalls.h"
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/syscall.h>
 
@@ -60,6 +61,7 @@ const syscall_table libc_table = {
     .copy_file_range = ::copy_file_range,
     .sendfile = ::sendfile,
     .umask = ::umask,
+    .flock = ::flock,
 };
 
 syscall_table current = libc_table;
@@ -110,6 +112,7 @@ const char* kind_name(sys which) {
         case sys::copy_file_range: return "copy_file_range";
         case sys::sendfile: return "sendfile";
         case sys::umask: return "umask";
+        case sys::flock: return "flock";
         case sys::count_: break;
     }
     return "?";
@@ -244,6 +247,8 @@ mode_t sys_umask(mode_t mask) {
     enter(sys::umask);  // cannot fail
     return current.umask(mask);
 }
+
+int sys_flock(int fd, int operation) { POSIX_GATED(flock, -1, current.flock(fd, operation)); }
 
 #undef POSIX_GATED
 

@@ -45,6 +45,7 @@ enum class sys : int {
     copy_file_range,
     sendfile,
     umask,
+    flock,
     count_
 };
 
@@ -89,6 +90,7 @@ struct syscall_table {
                                unsigned int flags);
     ssize_t (*sendfile)(int out_fd, int in_fd, off_t* offset, size_t count);
     mode_t (*umask)(mode_t mask);
+    int (*flock)(int fd, int operation);
 };
 
 // The table in force. A test may replace entries; `reset_syscalls` puts the C library back.
@@ -146,6 +148,7 @@ ssize_t sys_copy_file_range(int fd_in, off_t* off_in, int fd_out, off_t* off_out
                             unsigned int flags);
 ssize_t sys_sendfile(int out_fd, int in_fd, off_t* offset, size_t count);
 mode_t sys_umask(mode_t mask);  // cannot fail
+int sys_flock(int fd, int operation);
 
 // Writes the whole buffer, retrying short writes and EINTR. False on failure (errno set).
 bool write_all(int fd, const void* buf, size_t count);
