@@ -657,4 +657,30 @@ TEST_F(move_fixture, two_names_of_one_file_both_arrive_across_file_systems) {
     }
 }
 
+// What a killed run left under a temporary name goes when the same file is copied again, even
+// after the source changed (here it shrank): the unfinished copy is told apart by the mark it
+// bears while its bytes come in, not by permission bits, which drives through FUSE do not keep.
+// A file of that name without the mark, larger than its source, belongs to someone and stays.
+TEST_F(move_fixture, an_unfinished_copy_goes_after_its_source_changed_and_a_strangers_file_stays) {
+    write_file(src / "shrunk.wav", "now short");
+    write_file(src / "other.wav", "o");
+    struct stat shrunk {}, other {};
+    ASSERT_EQ(stat((src / "shrunk.wav").c_str(), &shrunk), 0);
+    ASSERT_EQ(stat((src / "other.wav").c_str(), &other), 0);
+    const std::string unfinished = ".tivalde-partial-" + hex(shrunk.st_dev) + "-" + hex(shrunk.st_ino);
+    const std::string strangers = ".tivalde-partial-" + hex(other.st_dev) + "-" + hex(other.st_ino);
+    write_file(dst / unfinished, "the longer take it had when a run was killed copying it");
+    const struct timespec marked[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dst / unfinished).c_str(), marked, 0), 0);
+    write_file(dst / strangers, "someone's own file, larger than other.wav");
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+    const shell_result r = shell_move(pattern(), target());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(listing(dst), (std::vector<std::string>{strangers, "other.wav", "shrunk.wav"}));
+    EXPECT_EQ(read_file(dst / strangers), "someone's own file, larger than other.wav");
+    EXPECT_EQ(read_file(dst / "shrunk.wav"), "now short");
+    EXPECT_TRUE(listing(src).empty());
+}
+
 }  // namespace
