@@ -237,7 +237,7 @@ int link_into_place(move_job& job, cross_batch& b, cross_entry& e) {
             return sys_symlinkat(e.link_target.c_str(), to_fd, e.to_name.c_str()) == 0 ? 0 : errno;
         case copy_kind::named:
             // The lock keeps every other run from the copy; the look makes sure of it.
-            if (!names_this_file(to_fd, e.temp_name, e.fd)) return move_error_source_changed;
+            if (!names_this_file(to_fd, e.temp_name, e.fd)) return ENOENT;
             return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str());
         case copy_kind::unnamed: break;
     }

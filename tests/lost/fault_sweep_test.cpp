@@ -284,7 +284,13 @@ void sweep_system_calls(fault_span span, counted_calls counts, rename_answer ans
                             ? (onwards ? "renames, from the N-th on (EXDEV)" : "renames, the N-th alone (EXDEV)")
                             : (onwards ? "system calls, from the N-th on" : "system calls, the N-th alone");
     print(sweep, t);
-    expect_faults_hit(sweep, t);
+    if (missing && !onwards) {
+        // One rename answering so meets the fallback, which leaves the run as it would have been.
+        EXPECT_GT(t.faults, 0) << sweep;
+        EXPECT_EQ(t.differed, 0) << sweep << ": a rename that fell back changed the run";
+    } else {
+        expect_faults_hit(sweep, t);
+    }
 }
 
 TEST(FaultSweep, EachPlatformCallFailingAlone) { sweep_platform_calls(fault_span::nth_alone); }
