@@ -62,8 +62,11 @@ fuse_drive::fuse_drive(drive_kind k, const fs::path& image_file, const fs::path&
             error = "losetup: " + attached.output;
             return;
         }
-        loop = attached.output.substr(0, attached.output.find('\n'));
-        if (!step("mount.exfat-fuse " + loop + " " + quoted(root), error)) return;
+        const std::string loop = attached.output.substr(0, attached.output.find('\n'));
+        const bool mounted = step("mount.exfat-fuse " + loop + " " + quoted(root), error);
+        // Detached at once: the kernel lets it go when the drive's last user closes it.
+        run_command("losetup -d " + loop);
+        if (!mounted) return;
     } else {
         if (!step("mkntfs -F -Q -q " + quoted(image), error)) return;
         if (!step("ntfs-3g " + quoted(image) + " " + quoted(root), error)) return;
@@ -72,7 +75,6 @@ fuse_drive::fuse_drive(drive_kind k, const fs::path& image_file, const fs::path&
 
 fuse_drive::~fuse_drive() {
     if (error.empty() && umount2(root.c_str(), 0) != 0) umount2(root.c_str(), MNT_DETACH);
-    if (!loop.empty()) run_command("losetup -d " + loop);
     std::error_code ec;
     fs::remove(image, ec);
 }

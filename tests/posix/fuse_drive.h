@@ -20,7 +20,6 @@ struct fuse_drive {
     drive_kind kind;
     fs::path image;
     fs::path root;      // where it is mounted
-    std::string loop;   // the loop device (exFAT)
     std::string error;  // why it is not mounted, naming the package to install; "" when it is
     fuse_drive(drive_kind k, const fs::path& image_file, const fs::path& mount_point);
     ~fuse_drive();
