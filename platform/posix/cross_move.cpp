@@ -107,6 +107,8 @@ void take_back(cross_batch& b, cross_entry& e) {
                                                  : e.fd >= 0 && sys_fstat(e.fd, &copy) == 0 &&
                                                        copy.st_ino == there.st_ino && copy.st_dev == there.st_dev);
     if (ours) sys_unlinkat(b.to->dir_fd, e.to_name.c_str(), 0);
+    const auto linked = b.linked_names.find(identity_of(e.before));
+    if (linked != b.linked_names.end() && linked->second == e.to_name) b.linked_names.erase(linked);
     put_back(*b.to, e.to_name, e.displaced);
 }
 
