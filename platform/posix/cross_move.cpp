@@ -1,7 +1,6 @@
 #include "platform/posix/cross_move.h"
 
 #include <dirent.h>
-#include <sys/file.h>
 
 #include <cerrno>
 #include <climits>
@@ -9,6 +8,7 @@
 
 #include "platform/posix/move_errors.h"
 #include "platform/posix/syscalls.h"
+#include "platform/posix/temporary_copies.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
@@ -30,60 +30,9 @@ bool unchanged(const struct stat& a, const struct stat& b) {
            same_time(a.st_mtim, b.st_mtim) && same_time(a.st_ctim, b.st_ctim);
 }
 
-std::string hex(std::uint64_t v) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-// Where a file system has no O_TMPFILE: a name made of the source's own identity, so that a
-// later run that copies the same file meets what an interrupted run left of it.
-std::string temporary_name(const struct stat& source, int n) {
-    std::string name = ".tivalde-partial-" + hex(source.st_dev) + "-" + hex(source.st_ino);
-    return n == 0 ? name : name + "-" + std::to_string(n);
-}
-
-// The access time a copy under a temporary name bears until its bytes are all in: writing never
-// moves it, and it tells an unfinished copy apart on drives that keep no permission bits.
-constexpr struct timespec unfinished_mark = {946684800, 0};  // 2000-01-01 00:00:00 UTC
-
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::pair<dev_t, ino_t> identity_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
-
-// Whether `name` in the folder still stands for the open file `fd`.
-bool names_this_file(int dir_fd, const std::string& name, int fd) {
-    struct stat there {}, open_file {};
-    return sys_fstatat(dir_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sys_fstat(fd, &open_file) == 0 &&
-           same_file(there, open_file);
-}
-
-// A run holds an exclusive lock on each copy it made under a temporary name for as long as it
-// works on it, so that no other run takes that copy for a leftover. False when another run got
-// hold of the file first (it took it for a leftover and removes it) or the name stands for
-// another file now. Where the file system has no locks the copy goes on unlocked: no run can
-// then lock it, so none takes it for a leftover either.
-bool claim(int dir_fd, const std::string& name, int fd) {
-    if (sys_flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
-    return names_this_file(dir_fd, name, fd);
-}
-
-// A copy that an interrupted run left under the temporary name of this same source is removed
-// (true) only when no living run holds it, the name still stands for the file looked at, and
-// it bears a mark of an unfinished copy of ours: another name of it still stands (a kill inside
-// a rename by link), it is empty, its bytes were still coming in, or it is no larger than the
-// source. A file that this move itself put under that name is someone's, whatever it holds.
-bool removed_leftover(const cross_batch& b, const std::string& name, const struct stat& source) {
-    if (b.arrived.count(name)) return false;
-    fd_guard left(sys_openat(b.to->dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (left.fd < 0 || sys_fstat(left.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (sys_flock(left.fd, LOCK_EX | LOCK_NB) != 0) return false;
-    if (!names_this_file(b.to->dir_fd, name, left.fd)) return false;
-    const bool unfinished = st.st_nlink > 1 || st.st_size == 0 || st.st_size <= source.st_size ||
-                            (st.st_atim.tv_sec == unfinished_mark.tv_sec && st.st_atim.tv_nsec == unfinished_mark.tv_nsec);
-    return unfinished && sys_unlinkat(b.to->dir_fd, name.c_str(), 0) == 0;
-}
 
 void close_copy(cross_entry& e) {
     if (e.fd >= 0) sys_close(e.fd);
@@ -101,11 +50,11 @@ void drop(cross_batch& b, cross_entry& e) {
 // A placed copy whose source cannot go: it is taken out again, so that the file stays in one
 // place, where it was, as when a rename is refused. Only the copy itself is removed.
 void take_back(cross_batch& b, cross_entry& e) {
-    struct stat there {}, copy {};
-    const bool ours = sys_fstatat(b.to->dir_fd, e.to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      (e.kind == copy_kind::link ? S_ISLNK(there.st_mode)
-                                                 : e.fd >= 0 && sys_fstat(e.fd, &copy) == 0 &&
-                                                       copy.st_ino == there.st_ino && copy.st_dev == there.st_dev);
+    struct stat there {};
+    const bool ours = e.kind == copy_kind::link
+                          ? sys_fstatat(b.to->dir_fd, e.to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISLNK(there.st_mode)
+                          : e.fd >= 0 && names_this_file(b.to->dir_fd, e.to_name, e.fd);
     if (ours) sys_unlinkat(b.to->dir_fd, e.to_name.c_str(), 0);
     const auto linked = b.linked_names.find(identity_of(e.before));
     if (linked != b.linked_names.end() && linked->second == e.to_name) b.linked_names.erase(linked);
@@ -157,6 +106,10 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         job.no_tmpfile = true;
     }
     e.kind = copy_kind::named;
+    if (!b.swept) {
+        b.swept = true;
+        remove_unfinished_copies(b.to->dir_fd, b.arrived);
+    }
     constexpr int names_to_try = 100;
     for (int n = 0; n < names_to_try && e.fd < 0; ++n) {
         e.temp_name = temporary_name(e.before, n);
@@ -164,26 +117,15 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         // this very name.
         if (b.names.count(e.temp_name)) continue;
         for (int attempt = 0; attempt < 3 && e.fd < 0; ++attempt) {
-            const int fd = sys_openat(b.to->dir_fd, e.temp_name.c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                if (claim(b.to->dir_fd, e.temp_name, fd)) {
-                    e.fd = fd;
-                } else {
-                    sys_close(fd);  // taken from under us before it was locked: try again
-                }
-                continue;
-            }
+            e.fd = make_temporary(b.to->dir_fd, e.temp_name);
+            if (e.fd >= 0) break;
             const int error = errno;
-            if (flushed_for_descriptors(job, b, error)) continue;
+            if (error == EAGAIN || flushed_for_descriptors(job, b, error)) continue;
             if (error != EEXIST) return error;
-            if (!removed_leftover(b, e.temp_name, e.before)) break;  // someone's: the next name
+            if (!remove_leftover(b.to->dir_fd, e.temp_name, e.before, b.arrived)) break;  // someone's: the next name
         }
     }
     if (e.fd < 0) return EEXIST;
-    // Until its last byte is in, the copy bears the mark of an unfinished one.
-    const struct timespec mark[2] = {unfinished_mark, {0, UTIME_OMIT}};
-    if (sys_futimens(e.fd, mark) != 0) return errno;
     b.names.insert(e.temp_name);
     return 0;
 }

@@ -51,6 +51,7 @@ struct cross_batch {
     std::set<std::string> arrived;
     std::map<std::pair<dev_t, ino_t>, std::string> linked_names;
     bool target_has_links = true;
+    bool swept = false;  // unfinished copies of killed runs cleared from the target
     cross_batch(int from, const place& target) : from_fd(from), to(&target) {}
     ~cross_batch();
     cross_batch(const cross_batch&) = delete;

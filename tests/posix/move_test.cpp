@@ -683,4 +683,24 @@ TEST_F(move_fixture, an_unfinished_copy_goes_after_its_source_changed_and_a_stra
     EXPECT_TRUE(listing(src).empty());
 }
 
+// A later run clears, from the target folder it copies into, what killed runs left under
+// temporary names for sources it will never meet again (renamed, replaced, or moved by another
+// run meanwhile): empty copies and copies marked unfinished. A file of that form that bears no
+// such mark, and anything whose name is not of that exact form, stays.
+TEST_F(move_fixture, a_later_run_clears_unfinished_copies_of_sources_long_gone) {
+    write_file(src / "new.wav", "n");
+    const struct timespec marked[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    write_file(dst / ".tivalde-partial-fe01-77", "half of a take since saved anew");
+    ASSERT_EQ(utimensat(AT_FDCWD, (dst / ".tivalde-partial-fe01-77").c_str(), marked, 0), 0);
+    write_file(dst / ".tivalde-partial-fe01-78-1", "");
+    write_file(dst / ".tivalde-partial-fe01-79", "a whole copy, not marked: it may be someone's");
+    write_file(dst / ".tivalde-partial-notes", "");
+    write_file(dst / ".tivalde-partial-fe01-7a.txt", "");
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
+    EXPECT_EQ(listing(dst), (std::vector<std::string>{".tivalde-partial-fe01-79", ".tivalde-partial-fe01-7a.txt",
+                                                      ".tivalde-partial-notes", "new.wav"}));
+}
+
 }  // namespace
