@@ -41,7 +41,7 @@ void close_copy(cross_entry& e) {
 
 // An entry that does not go: its copy is dropped, the file it was to replace comes back.
 void drop(cross_batch& b, cross_entry& e) {
-    if (e.kind == copy_kind::named && !e.placed && e.fd >= 0 && names_this_file(b.to->dir_fd, e.temp_name, e.fd))
+    if (e.kind == copy_kind::named && !e.placed && names_this_file(b.to->dir_fd, e.temp_name, e.copy))
         sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0);
     close_copy(e);
     put_back(*b.to, e.to_name, e.displaced);
@@ -54,7 +54,8 @@ void take_back(cross_batch& b, cross_entry& e) {
     const bool ours = e.kind == copy_kind::link
                           ? sys_fstatat(b.to->dir_fd, e.to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                                 S_ISLNK(there.st_mode)
-                          : e.fd >= 0 && names_this_file(b.to->dir_fd, e.to_name, e.fd);
+                      : e.kind == copy_kind::named ? names_this_file(b.to->dir_fd, e.to_name, e.copy)
+                                                   : e.fd >= 0 && names_this_file(b.to->dir_fd, e.to_name, e.fd);
     if (ours) sys_unlinkat(b.to->dir_fd, e.to_name.c_str(), 0);
     const auto linked = b.linked_names.find(identity_of(e.before));
     if (linked != b.linked_names.end() && linked->second == e.to_name) b.linked_names.erase(linked);
@@ -117,7 +118,7 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         // this very name.
         if (b.names.count(e.temp_name)) continue;
         for (int attempt = 0; attempt < 3 && e.fd < 0; ++attempt) {
-            e.fd = make_temporary(b.to->dir_fd, e.temp_name);
+            e.fd = make_temporary(b.to->dir_fd, e.temp_name, e.copy);
             if (e.fd >= 0) break;
             const int error = errno;
             if (error == EAGAIN || flushed_for_descriptors(job, b, error)) continue;
@@ -162,7 +163,7 @@ int link_to_another_name(cross_batch& b, cross_entry& e) {
         if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) b.target_has_links = false;
         return ENOTSUP;  // the first name went meanwhile, or there are no links: the copy goes in
     }
-    if (e.kind == copy_kind::named && names_this_file(b.to->dir_fd, e.temp_name, e.fd))
+    if (e.kind == copy_kind::named && names_this_file(b.to->dir_fd, e.temp_name, e.copy))
         sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0);
     close_copy(e);
     // Held open as a copy is, so that a source that cannot go takes back only this name.
@@ -181,8 +182,8 @@ int link_into_place(move_job& job, cross_batch& b, cross_entry& e) {
             return sys_symlinkat(e.link_target.c_str(), to_fd, e.to_name.c_str()) == 0 ? 0 : errno;
         case copy_kind::named:
             // The lock keeps every other run from the copy; the look makes sure of it.
-            if (!names_this_file(to_fd, e.temp_name, e.fd)) return ENOENT;
-            return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str());
+            if (!names_this_file(to_fd, e.temp_name, e.copy)) return ENOENT;
+            return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str(), &job.renames, &e.fd);
         case copy_kind::unnamed: break;
     }
     if (!job.link_through_proc) {

@@ -33,6 +33,7 @@ struct cross_entry {
     copy_kind kind = copy_kind::unnamed;
     int fd = -1;            // the copy (unnamed and named)
     std::string temp_name;  // named
+    struct stat copy {};    // named: the copy as it was made
     std::string link_target;
     bool replace = false;   // Yes to a clash: the file in the way goes as the copy goes in
     std::optional<trashed_item> displaced;  // where that file went

@@ -27,6 +27,7 @@ struct move_job {
     // rest of the move.
     bool no_tmpfile = false;
     bool link_through_proc = false;
+    rename_support renames;  // for the copies' renames into place
     std::optional<mode_t> umask;
 };
 

@@ -10,7 +10,18 @@
 
 namespace posix {
 
-// 0, or the errno (EEXIST: the new name is taken).
-int rename_no_replace(int from_fd, const char* from, int to_fd, const char* to);
+// What the target's file system lacks, learnt at a first rename and kept by a caller that makes
+// many, so that later renames go straight to what works there.
+struct rename_support {
+    bool no_replace_missing = false;  // renameat2(RENAME_NOREPLACE) answered EINVAL or ENOSYS
+    bool links_missing = false;       // linkat refused: no hard links there
+};
+
+// 0, or the errno (EEXIST: the new name is taken). `open_file`, when given, is a descriptor of
+// the file being renamed: where the rename goes by link, it is closed (and set to -1) before the
+// old name goes, since FUSE file systems keep the removed name of a file still open as a hidden
+// file until it is closed; the old name then goes only while it still stands for that file.
+int rename_no_replace(int from_fd, const char* from, int to_fd, const char* to, rename_support* learnt = nullptr,
+                      int* open_file = nullptr);
 
 }  // namespace posix

@@ -65,7 +65,7 @@ bool remove_if_left(int dir_fd, const std::string& name, const std::set<std::str
     struct stat st {};
     if (left.fd < 0 || sys_fstat(left.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (sys_flock(left.fd, LOCK_EX | LOCK_NB) != 0) return false;
-    if (!names_this_file(dir_fd, name, left.fd) || !unfinished(st)) return false;
+    if (!names_this_file(dir_fd, name, st) || !unfinished(st)) return false;
     return sys_unlinkat(dir_fd, name.c_str(), 0) == 0;
 }
 
@@ -76,28 +76,33 @@ std::string temporary_name(const struct stat& source, int n) {
     return n == 0 ? name : name + "-" + std::to_string(n);
 }
 
-int make_temporary(int dir_fd, const std::string& name) {
+int make_temporary(int dir_fd, const std::string& name, struct stat& made) {
     const int fd = sys_openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     int error = 0;
-    // A run that found it unlocked a moment ago may be removing it: then it is not ours to keep.
-    if ((sys_flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || !names_this_file(dir_fd, name, fd)) {
+    const struct timespec mark[2] = {unfinished_mark, {0, UTIME_OMIT}};
+    if (sys_flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         error = EAGAIN;
-    } else {
-        const struct timespec mark[2] = {unfinished_mark, {0, UTIME_OMIT}};
-        if (sys_futimens(fd, mark) == 0) return fd;
+    } else if (sys_fstat(fd, &made) != 0 || sys_futimens(fd, mark) != 0) {
         error = errno;
-        sys_unlinkat(dir_fd, name.c_str(), 0);
+        if (names_this_file(dir_fd, name, fd)) sys_unlinkat(dir_fd, name.c_str(), 0);
+    } else {
+        return fd;
     }
     sys_close(fd);
     errno = error;
     return -1;
 }
 
+bool names_this_file(int dir_fd, const std::string& name, const struct stat& made) {
+    struct stat there {};
+    return sys_fstatat(dir_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == made.st_dev &&
+           there.st_ino == made.st_ino;
+}
+
 bool names_this_file(int dir_fd, const std::string& name, int fd) {
-    struct stat there {}, open_file {};
-    return sys_fstatat(dir_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sys_fstat(fd, &open_file) == 0 &&
-           there.st_dev == open_file.st_dev && there.st_ino == open_file.st_ino;
+    struct stat open_file {};
+    return sys_fstat(fd, &open_file) == 0 && names_this_file(dir_fd, name, open_file);
 }
 
 bool remove_leftover(int dir_fd, const std::string& name, const struct stat& source,

@@ -20,12 +20,15 @@ namespace posix {
 // what an interrupted run left of it; `n` > 0 gives the numbered names beside it.
 std::string temporary_name(const struct stat& source, int n);
 
-// Makes an empty copy under `name` (mode 0600), locked and marked as unfinished. The descriptor,
-// or -1 with errno (EEXIST: the name is taken; EAGAIN: another run took it from under us).
-int make_temporary(int dir_fd, const std::string& name);
+// Makes an empty copy under `name` (mode 0600), locked and marked as unfinished; `made` is its
+// status. The descriptor, or -1 with errno (EEXIST: the name is taken; EAGAIN: another run is
+// removing it). Another run may still remove it in the moment before the lock: so a copy is
+// renamed into place only after a look that the name still stands for it.
+int make_temporary(int dir_fd, const std::string& name, struct stat& made);
 
-// Whether `name` in the folder still stands for the open file `fd`.
+// Whether `name` in the folder still stands for the open file `fd`, or for the file `made`.
 bool names_this_file(int dir_fd, const std::string& name, int fd);
+bool names_this_file(int dir_fd, const std::string& name, const struct stat& made);
 
 // Removes what an interrupted run left under `name`, the temporary name of `source`; true when
 // it went. Only a file that no living run holds, that the name still stands for, and that bears

@@ -187,4 +187,24 @@ TEST(fuse_drive, two_runs_at_once_lose_nothing) {
     }
 }
 
+// A few hundred files, listed as soon as the move returns: the target holds them and nothing
+// else. (A FUSE file system keeps a removed name of a file still open as a hidden file until
+// it is closed, and closes reach it late.)
+TEST(fuse_drive, a_move_of_many_files_leaves_nothing_else_in_the_target) {
+    NEEDS_DRIVES();
+    for (const drive_kind kind : drives) {
+        SCOPED_TRACE(drive_name(kind));
+        drive_world w(kind);
+        ASSERT_EQ(w.drive.error, "");
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i) names.push_back("bank-" + std::to_string(1000 + i) + ".tbank");
+        for (const std::string& name : names) write_file(w.from / name, std::string(4096, 'b'));
+        const shell_result r = shell_move(wide_path(w.from) + u"\\*.*", wide_path(w.to));
+        EXPECT_EQ(r.code, 0);
+        const std::vector<std::string> arrived = listing(w.to);
+        EXPECT_EQ(arrived, names);
+        EXPECT_TRUE(listing(w.from).empty());
+    }
+}
+
 }  // namespace
