@@ -2,6 +2,7 @@
 """The cross-file-system profile: the sound-bank move from one disk to another.
 
     python3 bench/cross_fs.py [--program PATH] [--before PATH] [--repeat N] [--doc PATH | --no-doc]
+                              [--target-drive exfat|ntfs]
 
 Two ext4 images on loop devices, mounted in a private mount namespace (root only; the script
 enters the namespace itself): the home with Documents on one, and on the other the sample
@@ -10,6 +11,10 @@ library that the old "Tivalde/Lark/Sound Banks" folder links to. Two sizes, 5,00
 its summary box; beside it, on the same data in the same run, `mv -n -t TARGET -- SOURCE/*`
 followed by `sync -f TARGET`. With --before, an earlier build of the program is timed too, in
 the same rounds. A pass under `strace -f -c` counts the program's system calls.
+
+With --target-drive, the new Sound Banks folder is an external drive through FUSE instead: an
+exFAT image on a loop device (exfat-fuse) or an NTFS image (ntfs-3g), mounted on that folder
+for each timed run, so that the program and mv write to the same kind of drive.
 
 It measures and prints; the exit code is 0 whether targets pass or miss.
 """
@@ -93,6 +98,41 @@ def mount_disks(root):
     return disks
 
 
+class TargetDrive:
+    """An external drive made once, mounted on the target folder for each run."""
+
+    def __init__(self, kind, root):
+        self.kind = kind
+        self.image = os.path.join(root, "target-drive.img")
+        self.loop = None
+        with open(self.image, "wb") as f:
+            f.truncate(IMAGE_MIB << 20)
+        if kind == "exfat":
+            subprocess.run(["mkfs.exfat", self.image], check=True, stdout=subprocess.DEVNULL)
+            self.loop = subprocess.run(["losetup", "-f", "--show", self.image], check=True,
+                                       capture_output=True, text=True).stdout.strip()
+        else:
+            subprocess.run(["mkntfs", "-F", "-Q", "-q", self.image], check=True,
+                           stderr=subprocess.DEVNULL)
+
+    def mount(self, point):
+        os.makedirs(point, exist_ok=True)
+        if self.kind == "exfat":
+            subprocess.run(["mount.exfat-fuse", self.loop, point], check=True)
+        else:
+            subprocess.run(["ntfs-3g", self.image, point], check=True)
+        for name in os.listdir(point):
+            clear(os.path.join(point, name))
+
+    def unmount(self, point):
+        if os.path.ismount(point):
+            subprocess.run(["umount", point], check=False)
+
+    def close(self):
+        if self.loop:
+            subprocess.run(["losetup", "-d", self.loop], check=False)
+
+
 def unmount_disks(disks):
     for point in (disks.home_disk, disks.library_disk):
         subprocess.run(["umount", point], check=False)
@@ -144,7 +184,7 @@ def run_program(disks, program, count, wrap=lambda argv: argv):
 
 def run_mv(disks, count):
     """mv and sync on the same data: (seconds, None) or (None, why)."""
-    os.makedirs(disks.target)
+    os.makedirs(disks.target, exist_ok=True)
     script = 'mv -n -t "$1" -- "$2"/* && sync -f "$1"'
     start = time.monotonic()
     done = subprocess.run(["/bin/sh", "-c", script, "sh", disks.target, disks.library],
@@ -198,7 +238,7 @@ def kernel_offers(disks):
     return offers
 
 
-def measure_size(disks, key, count, size, programs, repeat):
+def measure_size(disks, key, count, size, programs, repeat, drive=None):
     """Timed rounds, each side in turn on fresh data; then a strace pass of each program."""
     sides = [Side(name) for name, _ in programs] + [Side("mv")]
     for round_number in range(repeat):
@@ -207,7 +247,11 @@ def measure_size(disks, key, count, size, programs, repeat):
             if side.note:
                 continue
             build(disks, count, size)
+            if drive:
+                drive.mount(disks.target)
             seconds, why = run_program(disks, program, count) if program else run_mv(disks, count)
+            if drive:
+                drive.unmount(disks.target)
             if why:
                 side.note = why
             else:
@@ -216,9 +260,13 @@ def measure_size(disks, key, count, size, programs, repeat):
         for side, (_, program) in zip(sides, programs):
             log("%s: system calls of %s" % (key, side.name))
             build(disks, count, size)
+            if drive:
+                drive.mount(disks.target)
             output = os.path.join(disks.scratch, "strace.txt")
             _, why = run_program(disks, program, count,
                                  lambda argv: measure.strace_argv(argv, output))
+            if drive:
+                drive.unmount(disks.target)
             if not why:
                 side.syscalls = measure.read_strace_summary(output)
     return sides
@@ -230,14 +278,21 @@ def inside(args):
         programs.insert(0, ("program before", args.before))
     root = os.path.realpath(tempfile.mkdtemp(prefix="tivalde-cross-fs-"))
     disks = None
+    drive = None
     try:
         disks = mount_disks(root)
         offers = kernel_offers(disks)
+        if args.target_drive:
+            drive = TargetDrive(args.target_drive, root)
+            offers["target"] = args.target_drive + " through FUSE"
         results = {}
         for key, title, count, size in SIZES:
             results[key] = (title, count, measure_size(disks, key, count, size, programs,
-                                                       args.repeat))
+                                                       args.repeat, drive))
     finally:
+        if drive:
+            drive.unmount(disks.target)
+            drive.close()
         if disks:
             unmount_disks(disks)
         shutil.rmtree(root, ignore_errors=True)
@@ -260,6 +315,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--doc", default=os.path.join(REPO, "docs", "benchmark.md"))
     parser.add_argument("--no-doc", action="store_true")
+    parser.add_argument("--target-drive", choices=["exfat", "ntfs"],
+                        help="the target folder on an external drive through FUSE")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     args.before = os.path.abspath(args.before) if args.before else None

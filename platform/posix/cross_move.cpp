@@ -8,6 +8,7 @@
 
 #include "platform/posix/move_errors.h"
 #include "platform/posix/syscalls.h"
+#include "platform/posix/temporary_copies.h"
 #include "platform/posix/windows_paths.h"
 
 namespace posix {
@@ -29,27 +30,9 @@ bool unchanged(const struct stat& a, const struct stat& b) {
            same_time(a.st_mtim, b.st_mtim) && same_time(a.st_ctim, b.st_ctim);
 }
 
-std::string hex(std::uint64_t v) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(v));
-    return buf;
-}
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Where a file system has no O_TMPFILE: a name made of the source's own identity, so that a
-// later run that copies the same file meets what an interrupted run left of it. Such a copy
-// keeps no permission bits at all until it goes into place; only a file that has none, and no
-// other name, and is no larger than the source, is taken for one. Anything else under that
-// name belongs to someone: the copy takes a numbered name beside it.
-std::string temporary_name(const struct stat& source, int n) {
-    std::string name = ".tivalde-partial-" + hex(source.st_dev) + "-" + hex(source.st_ino);
-    return n == 0 ? name : name + "-" + std::to_string(n);
-}
-
-bool left_by_an_interrupted_copy(int dir_fd, const std::string& name, const struct stat& source) {
-    struct stat left {};
-    return sys_fstatat(dir_fd, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(left.st_mode) &&
-           (left.st_mode & 07777) == 0 && left.st_nlink == 1 && left.st_size <= source.st_size;
-}
+std::pair<dev_t, ino_t> identity_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 void close_copy(cross_entry& e) {
     if (e.fd >= 0) sys_close(e.fd);
@@ -58,20 +41,24 @@ void close_copy(cross_entry& e) {
 
 // An entry that does not go: its copy is dropped, the file it was to replace comes back.
 void drop(cross_batch& b, cross_entry& e) {
+    if (e.kind == copy_kind::named && !e.placed && names_this_file(b.to->dir_fd, e.temp_name, e.copy))
+        sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0);
     close_copy(e);
-    if (e.kind == copy_kind::named && !e.placed) sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0);
     put_back(*b.to, e.to_name, e.displaced);
 }
 
 // A placed copy whose source cannot go: it is taken out again, so that the file stays in one
 // place, where it was, as when a rename is refused. Only the copy itself is removed.
 void take_back(cross_batch& b, cross_entry& e) {
-    struct stat there {}, copy {};
-    const bool ours = sys_fstatat(b.to->dir_fd, e.to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      (e.kind == copy_kind::link ? S_ISLNK(there.st_mode)
-                                                 : e.fd >= 0 && sys_fstat(e.fd, &copy) == 0 &&
-                                                       copy.st_ino == there.st_ino && copy.st_dev == there.st_dev);
+    struct stat there {};
+    const bool ours = e.kind == copy_kind::link
+                          ? sys_fstatat(b.to->dir_fd, e.to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISLNK(there.st_mode)
+                      : e.kind == copy_kind::named ? names_this_file(b.to->dir_fd, e.to_name, e.copy)
+                                                   : e.fd >= 0 && names_this_file(b.to->dir_fd, e.to_name, e.fd);
     if (ours) sys_unlinkat(b.to->dir_fd, e.to_name.c_str(), 0);
+    const auto linked = b.linked_names.find(identity_of(e.before));
+    if (linked != b.linked_names.end() && linked->second == e.to_name) b.linked_names.erase(linked);
     put_back(*b.to, e.to_name, e.displaced);
 }
 
@@ -120,25 +107,24 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         job.no_tmpfile = true;
     }
     e.kind = copy_kind::named;
+    if (!b.swept) {
+        b.swept = true;
+        remove_unfinished_copies(b.to->dir_fd, b.arrived);
+    }
     constexpr int names_to_try = 100;
-    for (int n = 0; n < names_to_try; ++n) {
+    for (int n = 0; n < names_to_try && e.fd < 0; ++n) {
         e.temp_name = temporary_name(e.before, n);
-        // Two names of one file, or a source that bears this very name: the batch goes first.
-        if (b.names.count(e.temp_name)) cross_flush(job, b);
-        int error = 0;
-        for (bool retried = false;;) {
-            e.fd = sys_openat(b.to->dir_fd, e.temp_name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+        // Taken in the batch: by the copy of another name of one file, or by a source that bears
+        // this very name.
+        if (b.names.count(e.temp_name)) continue;
+        for (int attempt = 0; attempt < 3 && e.fd < 0; ++attempt) {
+            e.fd = make_temporary(b.to->dir_fd, e.temp_name, e.copy);
             if (e.fd >= 0) break;
-            error = errno;
-            if (retried) break;
-            retried = true;
-            if (flushed_for_descriptors(job, b, error)) continue;
-            if (error != EEXIST || !left_by_an_interrupted_copy(b.to->dir_fd, e.temp_name, e.before)) break;
-            if (sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0) != 0) return errno;
+            const int error = errno;
+            if (error == EAGAIN || flushed_for_descriptors(job, b, error)) continue;
+            if (error != EEXIST) return error;
+            if (!remove_leftover(b.to->dir_fd, e.temp_name, e.before, b.arrived)) break;  // someone's: the next name
         }
-        if (e.fd >= 0) break;
-        if (error != EEXIST) return error;
     }
     if (e.fd < 0) return EEXIST;
     b.names.insert(e.temp_name);
@@ -156,20 +142,48 @@ int copy_file(move_job& job, cross_batch& b, cross_entry& e, int in) {
     int error = copy_bytes(job.copying, in, e.fd, e.before.st_size);
     if (error == ENODATA) error = move_error_source_changed;  // it shrank meanwhile
     const struct timespec times[2] = {e.before.st_atim, e.before.st_mtim};
-    const bool mode_differs = e.kind == copy_kind::unnamed && ((mode & ~*job.umask) != mode || (mode & 07000));
+    // A copy under a temporary name was made for its owner alone; it has its own bits before
+    // it takes its name, so that it never stands there in a state its owner cannot read.
+    const bool mode_differs = e.kind == copy_kind::named || (mode & ~*job.umask) != mode || (mode & 07000);
     if (!error && mode_differs && sys_fchmod(e.fd, mode) != 0) error = errno;
     if (!error && sys_futimens(e.fd, times) != 0) error = errno;
     return error;
 }
 
+// A source with other names, one of which already arrived: the entry becomes another name of
+// that file, as the source was, and its own copy goes. ENOTSUP where that cannot be (the copy
+// goes in then), else 0 or the errno (EEXIST: the name is taken).
+int link_to_another_name(cross_batch& b, cross_entry& e) {
+    if (e.before.st_nlink < 2 || !b.target_has_links) return ENOTSUP;
+    const auto first = b.linked_names.find(identity_of(e.before));
+    if (first == b.linked_names.end()) return ENOTSUP;
+    if (sys_linkat(b.to->dir_fd, first->second.c_str(), b.to->dir_fd, e.to_name.c_str(), 0) != 0) {
+        const int error = errno;
+        if (error == EEXIST) return error;
+        if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) b.target_has_links = false;
+        return ENOTSUP;  // the first name went meanwhile, or there are no links: the copy goes in
+    }
+    if (e.kind == copy_kind::named && names_this_file(b.to->dir_fd, e.temp_name, e.copy))
+        sys_unlinkat(b.to->dir_fd, e.temp_name.c_str(), 0);
+    close_copy(e);
+    // Held open as a copy is, so that a source that cannot go takes back only this name.
+    e.kind = copy_kind::unnamed;
+    e.fd = sys_openat(b.to->dir_fd, e.to_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return 0;
+}
+
 // Step 4 for one entry. 0, or the errno (EEXIST: the name was taken meanwhile).
 int link_into_place(move_job& job, cross_batch& b, cross_entry& e) {
     const int to_fd = b.to->dir_fd;
+    if (e.kind != copy_kind::link)
+        if (const int error = link_to_another_name(b, e); error != ENOTSUP) return error;
     switch (e.kind) {
         case copy_kind::link:
             return sys_symlinkat(e.link_target.c_str(), to_fd, e.to_name.c_str()) == 0 ? 0 : errno;
         case copy_kind::named:
-            return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str());
+            // The lock keeps every other run from the copy; the look makes sure of it.
+            if (!names_this_file(to_fd, e.temp_name, e.copy)) return ENOENT;
+            return rename_no_replace(to_fd, e.temp_name.c_str(), to_fd, e.to_name.c_str(), &job.renames, &e.fd);
         case copy_kind::unnamed: break;
     }
     if (!job.link_through_proc) {
@@ -197,14 +211,8 @@ void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
         const int error = link_into_place(job, b, e);
         if (error == 0) {
             e.placed = true;
-            // A copy under a temporary name gets its permission bits only once in place, so that
-            // a kill before leaves it recognisable as a leftover (a kill just after leaves it
-            // in place with none, its source still whole beside it).
-            if (e.kind == copy_kind::named && sys_fchmod(e.fd, e.before.st_mode & 07777) != 0) {
-                fail(job, errno);
-                take_back(b, e);
-                e.placed = false;
-            }
+            b.arrived.insert(e.to_name);
+            if (e.before.st_nlink > 1) b.linked_names.emplace(identity_of(e.before), e.to_name);
             return;
         }
         clash_answer answer = clash_answer::failed;
@@ -217,6 +225,19 @@ void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
             drop(b, e);
             return;
         }
+    }
+}
+
+// Removing one name of a source changes the status time of its other names: those still to go
+// in this batch take the new time, when nothing else of them changed.
+void other_names_lost_one(cross_batch& b, const cross_entry& gone) {
+    for (cross_entry& e : b.entries) {
+        if (&e == &gone || !e.placed || !same_file(e.before, gone.before)) continue;
+        struct stat now {};
+        if (sys_fstatat(b.from_fd, e.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        struct stat expected = e.before;
+        expected.st_ctim = now.st_ctim;
+        if (unchanged(expected, now)) e.before.st_ctim = now.st_ctim;
     }
 }
 
@@ -235,10 +256,15 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
         take_back(b, e);
         return;
     }
+    // A file renamed over the source after this last look would go with it. Closing that
+    // window would take the source to a private name first, a state of its own that a kill
+    // would leave behind; the window stays, one call wide.
     if (sys_unlinkat(b.from_fd, e.name.c_str(), 0) != 0) {
         fail(job, errno);
         take_back(b, e);
+        return;
     }
+    if (e.before.st_nlink > 1) other_names_lost_one(b, e);
 }
 
 }  // namespace

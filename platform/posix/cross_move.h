@@ -4,7 +4,8 @@
 //      only where the file system has none), with its mode and times;
 //   3. one syncfs of the target for the whole batch;
 //   4. each copy linked into place without replacing anything (a file that a Yes replaces goes
-//      to the trash just before);
+//      to the trash just before); a second name of a source that has several becomes a second
+//      name of the file that arrived, where the target has links;
 //   5. one fsync of the target folder;
 //   6. each source removed, unless it changed since it was copied: then its copy goes again.
 // An entry that fails leaves the source where it was and the target as it was.
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +33,7 @@ struct cross_entry {
     copy_kind kind = copy_kind::unnamed;
     int fd = -1;            // the copy (unnamed and named)
     std::string temp_name;  // named
+    struct stat copy {};    // named: the copy as it was made
     std::string link_target;
     bool replace = false;   // Yes to a clash: the file in the way goes as the copy goes in
     std::optional<trashed_item> displaced;  // where that file went
@@ -44,6 +47,12 @@ struct cross_batch {
     std::vector<cross_entry> entries;
     std::uint64_t bytes = 0;
     std::set<std::string> names;  // target and temporary names in use by the batch
+    // Kept across flushes, for the whole folder: the names this move put into the target, and
+    // for a source with other names, the first of its names that arrived.
+    std::set<std::string> arrived;
+    std::map<std::pair<dev_t, ino_t>, std::string> linked_names;
+    bool target_has_links = true;
+    bool swept = false;  // unfinished copies of killed runs cleared from the target
     cross_batch(int from, const place& target) : from_fd(from), to(&target) {}
     ~cross_batch();
     cross_batch(const cross_batch&) = delete;

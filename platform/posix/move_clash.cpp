@@ -71,13 +71,4 @@ void put_back(const place& to, const std::string& to_name, std::optional<trashed
     where.reset();
 }
 
-int rename_no_replace(int from_fd, const char* from, int to_fd, const char* to) {
-    if (sys_renameat2(from_fd, from, to_fd, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without RENAME_NOREPLACE: look first, then rename.
-    struct stat st {};
-    if (sys_fstatat(to_fd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return sys_renameat(from_fd, from, to_fd, to) == 0 ? 0 : errno;
-}
-
 }  // namespace posix

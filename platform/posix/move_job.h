@@ -9,6 +9,7 @@
 
 #include "platform/posix/file_copy.h"
 #include "platform/posix/move_progress.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/trash.h"
 #include "platform/win32_api.h"
 
@@ -26,6 +27,7 @@ struct move_job {
     // rest of the move.
     bool no_tmpfile = false;
     bool link_through_proc = false;
+    rename_support renames;  // for the copies' renames into place
     std::optional<mode_t> umask;
 };
 
@@ -53,8 +55,5 @@ clash_answer settle_clash(move_job& job, const struct stat& source, const place&
 int displace(const place& to, const std::string& to_name, std::optional<trashed_item>& where);
 // An entry that did not arrive: the file it was to replace comes back from the trash.
 void put_back(const place& to, const std::string& to_name, std::optional<trashed_item>& where);
-
-// Renames without replacing. 0, or the errno.
-int rename_no_replace(int from_fd, const char* from, int to_fd, const char* to);
 
 }  // namespace posix

@@ -1,6 +1,7 @@
 #include "platform/posix/syscalls.h"
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/syscall.h>
 

@@ -63,7 +63,8 @@ namespace posix {
       (fd_in, off_in, fd_out, off_out, len, flags), -1, ::copy_file_range)                        \
     X(sendfile, ssize_t, (int out_fd, int in_fd, off_t* offset, size_t count), (out_fd, in_fd, offset, count), \
       -1, ::sendfile)                                                                             \
-    X(umask, mode_t, (mode_t mask), (mask), never_fails, ::umask)
+    X(umask, mode_t, (mode_t mask), (mask), never_fails, ::umask)                                 \
+    X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock)
 
 #define POSIX_SYSCALL_KIND(kind, ret, params, args, on_fault, libc) kind,
 enum class sys : int { POSIX_SYSCALLS(POSIX_SYSCALL_KIND) count_ };

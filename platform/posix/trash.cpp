@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/posix/absolute_path.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/trash_folders.h"
 #include "platform/posix/trash_info.h"
@@ -106,14 +107,7 @@ int move_into(const item_place& item, const trash_dir& trash, const std::string&
     std::string chosen;
     if (const int error = reserve_info_file(info_fd.fd, files_fd.fd, item.name, info, chosen)) return error;
 
-    int moved = sys_renameat2(AT_FDCWD, item.real.c_str(), files_fd.fd, chosen.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == ENOSYS || errno == EINVAL)) {
-        // A file system without RENAME_NOREPLACE: the name was seen free a moment ago. (A folder
-        // moved into itself fails here again, with the same error.)
-        moved = sys_renameat(AT_FDCWD, item.real.c_str(), files_fd.fd, chosen.c_str());
-    }
-    if (moved != 0) {
-        const int error = errno;
+    if (const int error = rename_no_replace(AT_FDCWD, item.real.c_str(), files_fd.fd, chosen.c_str())) {
         sys_unlinkat(info_fd.fd, (chosen + std::string(info_suffix)).c_str(), 0);
         return error;
     }
@@ -139,9 +133,9 @@ int trash_item(std::string_view native, trashed_item* where) {
 int untrash_item(const trashed_item& where, std::string_view native) {
     if (where.files_path.empty() || where.info_path.empty() || native.empty()) return EINVAL;
     const std::string target(native);
-    // No fallback to a plain rename: putting back must never replace what now stands there.
-    if (sys_renameat2(AT_FDCWD, where.files_path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
-        return errno;
+    // Putting back must never replace what now stands there.
+    if (const int error = rename_no_replace(AT_FDCWD, where.files_path.c_str(), AT_FDCWD, target.c_str()))
+        return error;
     // The item is back; an info file left over would only list an entry that cannot be restored.
     if (sys_unlinkat(AT_FDCWD, where.info_path.c_str(), 0) != 0) return errno;
     return 0;

@@ -1,6 +1,7 @@
 // Faults swept, not picked: for rich profiles, the 1st, 2nd, 3rd ... platform call of the run
 // fails (once alone, once with every later call), until a run completes untouched; the same for
-// the system calls inside the POSIX layer (EXDEV, EACCES, ENOSPC, EROFS, EIO); and clashes
+// the system calls inside the POSIX layer (EXDEV, EACCES, ENOSPC, EROFS, EIO, and EINVAL and
+// ENOSYS, which are what a file system or kernel without a feature answers); and clashes
 // answered No or Cancel. After each: nothing lost, no item in the trash without its info file,
 // and a second run without faults finishes the job, still losing nothing.
 //
@@ -18,7 +19,7 @@
 namespace lost {
 namespace {
 
-constexpr int sweep_errors[] = {EXDEV, EACCES, ENOSPC, EROFS, EIO};
+constexpr int sweep_errors[] = {EXDEV, EACCES, ENOSPC, EROFS, EIO, EINVAL, ENOSYS};
 constexpr long default_system_call_budget = 400;
 
 struct reference {
@@ -244,10 +245,17 @@ void sweep_platform_calls(fault_span span) {
     expect_faults_hit(sweep, t);
 }
 
-// `counts` is every_call or renames: a rename fails with EXDEV, as one across file systems does.
-void sweep_system_calls(fault_span span, counted_calls counts) {
+// What a failed rename answers in the rename sweeps.
+enum class rename_answer {
+    across,   // EXDEV, as between two file systems
+    missing,  // EINVAL or ENOSYS, as where a rename cannot refuse to replace
+};
+
+// `counts` is every_call or renames: a rename fails as `answer` says.
+void sweep_system_calls(fault_span span, counted_calls counts, rename_answer answer = rename_answer::across) {
     const bool onwards = span == fault_span::nth_onwards;
     const bool only_renames = counts == counted_calls::renames;
+    const bool missing = answer == rename_answer::missing;
     totals t;
     for (const run_choice& c : profiles()) {
         const reference ref = clean_reference(c);
@@ -260,7 +268,9 @@ void sweep_system_calls(fault_span span, counted_calls counts) {
             f.fault.nth = n;
             f.fault.onwards = onwards;
             f.fault.counts = counts;
-            f.fault.error = only_renames ? EXDEV : sweep_errors[n % std::size(sweep_errors)];
+            f.fault.error = !only_renames ? sweep_errors[n % std::size(sweep_errors)]
+                            : missing         ? (n % 2 ? EINVAL : ENOSYS)
+                                              : EXDEV;
             f.what = std::string(only_renames ? "rename " : "system call ") + std::to_string(n) +
                      (onwards ? " and every later one" : "") + " fails with " + std::strerror(f.fault.error);
             const std::string differs = faulted_then_repaired(c, f, ref, t);
@@ -268,11 +278,19 @@ void sweep_system_calls(fault_span span, counted_calls counts) {
                 ADD_FAILURE() << "seed " << c.seed << ": a fault past the last system call changed the run: " << differs;
         }
     }
-    const char* sweep = only_renames
+    const char* sweep = only_renames && missing
+                            ? (onwards ? "renames, from the N-th on (EINVAL, ENOSYS)" : "renames, the N-th alone (EINVAL, ENOSYS)")
+                        : only_renames
                             ? (onwards ? "renames, from the N-th on (EXDEV)" : "renames, the N-th alone (EXDEV)")
                             : (onwards ? "system calls, from the N-th on" : "system calls, the N-th alone");
     print(sweep, t);
-    expect_faults_hit(sweep, t);
+    if (missing && !onwards) {
+        // One rename answering so meets the fallback, which leaves the run as it would have been.
+        EXPECT_GT(t.faults, 0) << sweep;
+        EXPECT_EQ(t.differed, 0) << sweep << ": a rename that fell back changed the run";
+    } else {
+        expect_faults_hit(sweep, t);
+    }
 }
 
 TEST(FaultSweep, EachPlatformCallFailingAlone) { sweep_platform_calls(fault_span::nth_alone); }
@@ -282,6 +300,12 @@ TEST(FaultSweep, EverySystemCallFromTheNthOn) { sweep_system_calls(fault_span::n
 TEST(FaultSweep, EachRenameCrossingFileSystems) { sweep_system_calls(fault_span::nth_alone, counted_calls::renames); }
 TEST(FaultSweep, EveryRenameFromTheNthOnCrossingFileSystems) {
     sweep_system_calls(fault_span::nth_onwards, counted_calls::renames);
+}
+TEST(FaultSweep, EachRenameAnsweringAsWithoutANoReplaceRename) {
+    sweep_system_calls(fault_span::nth_alone, counted_calls::renames, rename_answer::missing);
+}
+TEST(FaultSweep, EveryRenameFromTheNthOnAnsweringAsWithoutANoReplaceRename) {
+    sweep_system_calls(fault_span::nth_onwards, counted_calls::renames, rename_answer::missing);
 }
 
 // Clashes answered No or Cancel stop the merge there; a later run answered Yes finishes it.

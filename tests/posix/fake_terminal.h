@@ -36,4 +36,5 @@ private:
     std::atomic<bool> done{false};
     std::string typist_saw;
     void answer_prompts(std::vector<std::string> keys);
+    void send(const std::string& bytes);  // types at once, without waiting for the reader
 };

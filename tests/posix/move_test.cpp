@@ -606,4 +606,102 @@ TEST_F(move_fixture, a_quick_move_draws_nothing_and_costs_about_one_call_per_fil
     EXPECT_LE(posix::syscall_count(sys::clock_gettime), files / 16 + 2);
 }
 
+
+// Where copies take temporary names, a kill at any call of the move never leaves a file at its
+// real name that its owner cannot read: every call is watched, and whenever b.wav stands at its
+// name in the target, it has its own permission bits.
+fs::path watched_file;
+std::vector<std::string> mode_seen;
+int watch_mode(sys, long) {
+    struct stat st {};
+    if (::lstat(watched_file.c_str(), &st) == 0 && (st.st_mode & 07777) != 0640)
+        mode_seen.push_back(std::to_string(st.st_mode & 07777));
+    return 0;
+}
+
+TEST_F(move_fixture, a_copy_has_its_permission_bits_before_it_takes_its_name) {
+    write_file(src / "b.wav", "b");
+    chmod((src / "b.wav").c_str(), 0640);
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+    watched_file = dst / "b.wav";
+    mode_seen.clear();
+    posix::set_syscall_gate(watch_mode);
+    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
+    EXPECT_EQ(mode_seen, std::vector<std::string>{});
+    EXPECT_EQ(fs::status(dst / "b.wav").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Two names of one file in a folder moved across file systems both arrive, as one file again
+// where the target allows links (as `mv` does), with and without unnamed copies; the move
+// succeeds and the source folder is empty.
+TEST_F(move_fixture, two_names_of_one_file_both_arrive_across_file_systems) {
+    for (const bool no_tmpfile : {false, true}) {
+        SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        write_file(s / "a.wav", "one take");
+        fs::create_hard_link(s / "a.wav", s / "b.wav");
+        write_file(s / "c.wav", "another");
+        posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        if (no_tmpfile) posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscall_faults();
+        EXPECT_EQ(r.code, 0);
+        EXPECT_FALSE(r.aborted);
+        EXPECT_EQ(listing(d), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+        EXPECT_EQ(read_file(d / "a.wav"), "one take");
+        EXPECT_EQ(read_file(d / "b.wav"), "one take");
+        EXPECT_TRUE(fs::equivalent(d / "a.wav", d / "b.wav"));
+        EXPECT_TRUE(listing(s).empty());
+    }
+}
+
+// What a killed run left under a temporary name goes when the same file is copied again, even
+// after the source changed (here it shrank): the unfinished copy is told apart by the mark it
+// bears while its bytes come in, not by permission bits, which drives through FUSE do not keep.
+// A file of that name without the mark, larger than its source, belongs to someone and stays.
+TEST_F(move_fixture, an_unfinished_copy_goes_after_its_source_changed_and_a_strangers_file_stays) {
+    write_file(src / "shrunk.wav", "now short");
+    write_file(src / "other.wav", "o");
+    struct stat shrunk {}, other {};
+    ASSERT_EQ(stat((src / "shrunk.wav").c_str(), &shrunk), 0);
+    ASSERT_EQ(stat((src / "other.wav").c_str(), &other), 0);
+    const std::string unfinished = ".tivalde-partial-" + hex(shrunk.st_dev) + "-" + hex(shrunk.st_ino);
+    const std::string strangers = ".tivalde-partial-" + hex(other.st_dev) + "-" + hex(other.st_ino);
+    write_file(dst / unfinished, "the longer take it had when a run was killed copying it");
+    const struct timespec marked[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dst / unfinished).c_str(), marked, 0), 0);
+    write_file(dst / strangers, "someone's own file, larger than other.wav");
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+    const shell_result r = shell_move(pattern(), target());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(listing(dst), (std::vector<std::string>{strangers, "other.wav", "shrunk.wav"}));
+    EXPECT_EQ(read_file(dst / strangers), "someone's own file, larger than other.wav");
+    EXPECT_EQ(read_file(dst / "shrunk.wav"), "now short");
+    EXPECT_TRUE(listing(src).empty());
+}
+
+// A later run clears, from the target folder it copies into, what killed runs left under
+// temporary names for sources it will never meet again (renamed, replaced, or moved by another
+// run meanwhile): empty copies and copies marked unfinished. A file of that form that bears no
+// such mark, and anything whose name is not of that exact form, stays.
+TEST_F(move_fixture, a_later_run_clears_unfinished_copies_of_sources_long_gone) {
+    write_file(src / "new.wav", "n");
+    const struct timespec marked[2] = {{946684800, 0}, {0, UTIME_OMIT}};
+    write_file(dst / ".tivalde-partial-fe01-77", "half of a take since saved anew");
+    ASSERT_EQ(utimensat(AT_FDCWD, (dst / ".tivalde-partial-fe01-77").c_str(), marked, 0), 0);
+    write_file(dst / ".tivalde-partial-fe01-78-1", "");
+    write_file(dst / ".tivalde-partial-fe01-79", "a whole copy, not marked: it may be someone's");
+    write_file(dst / ".tivalde-partial-notes", "");
+    write_file(dst / ".tivalde-partial-fe01-7a.txt", "");
+    posix::fail_syscall(sys::renameat2, 1, EXDEV);
+    posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+    EXPECT_EQ(shell_move(pattern(), target()).code, 0);
+    EXPECT_EQ(listing(dst), (std::vector<std::string>{".tivalde-partial-fe01-79", ".tivalde-partial-fe01-7a.txt",
+                                                      ".tivalde-partial-notes", "new.wav"}));
+}
+
 }  // namespace

@@ -1,0 +1,102 @@
+// Two and three moves at once over the same folders, across file systems (forced by EXDEV from
+// the first rename), with unnamed copies and with temporary names: each run is a child process
+// held at a chosen call while the others go on, or killed there. Whatever the order, no run
+// removes or renames another's copy, and the file arrives whole, with its permission bits.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/posix/syscalls.h"
+#include "platform/posix/terminal.h"
+#include "tests/posix/concurrent_runs.h"
+#include "tests/posix/sandbox.h"
+#include "tests/support/test_files.h"
+#include "tests/support/tree_listing.h"
+
+namespace {
+
+using posix::sys;
+
+bool is_temporary(const std::string& name) { return name.rfind(".tivalde-partial-", 0) == 0; }
+
+struct run_step {
+    hold_point at;
+    bool killed;  // killed there, else held until the scenario lets it go
+};
+
+struct scenario {
+    const char* what;
+    std::vector<run_step> runs;  // started in this order, each once the one before is held or dead
+    std::vector<int> let_go;     // then the held ones go on, in this order, each to its end
+};
+
+TEST(concurrent_moves, no_run_takes_another_runs_copy) {
+    const scenario scenarios[] = {
+        {"the second run killed while copying, as the first waits for its sync",
+         {{hold_point::sync, false}, {hold_point::copy, true}}, {0}},
+        {"the second held while copying, the third killed while copying, as the first waits for its sync",
+         {{hold_point::sync, false}, {hold_point::copy, false}, {hold_point::copy, true}}, {0, 1}},
+        {"the second and third run to the end as the first waits for its sync",
+         {{hold_point::sync, false}, {hold_point::end, false}, {hold_point::end, false}}, {0}},
+        {"three runs held at their syncs, going on in reverse order",
+         {{hold_point::sync, false}, {hold_point::sync, false}, {hold_point::sync, false}}, {2, 1, 0}},
+    };
+    const std::string bytes(200000, 'f');
+    for (const scenario& sc : scenarios) {
+        for (const bool no_tmpfile : {false, true}) {
+            SCOPED_TRACE(std::string(sc.what) + (no_tmpfile ? ", temporary names" : ", unnamed copies"));
+            sandbox box;
+            const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
+            write_file(s / "f.wav", bytes);
+            write_file(s / "g.wav", "g");
+            chmod((s / "f.wav").c_str(), 0640);
+            fs::create_directories(d);
+            const move_paths paths{s.string(), d.string(), (box.root / "no terminal").string()};
+            std::vector<concurrent_run> runs;
+            for (const run_step& step : sc.runs) {
+                runs.push_back(start_run(paths, {step.at, step.killed, true, no_tmpfile}));
+                EXPECT_TRUE(wait_until_held(runs.back()) || step.killed || step.at == hold_point::end);
+            }
+            for (const int i : sc.let_go) let_go(runs[static_cast<std::size_t>(i)]);
+            for (concurrent_run& r : runs) finish(r);
+
+            EXPECT_EQ(read_file(d / "f.wav"), bytes);
+            EXPECT_EQ(fs::status(d / "f.wav").permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+            EXPECT_EQ(read_file(d / "g.wav"), "g");
+            for (const std::string& name : listing(d))
+                EXPECT_TRUE(name == "f.wav" || name == "g.wav" || is_temporary(name)) << name;
+            EXPECT_TRUE(listing(s).empty());
+            EXPECT_FALSE(fs::exists(box.trash / "files"));
+        }
+    }
+}
+
+// What a killed run left under a temporary name goes when a later run copies the same file: it
+// is told from a living run's copy by the lock that every living run holds on its own.
+TEST(concurrent_moves, a_dead_runs_copy_goes_and_a_living_runs_stays) {
+    sandbox box;
+    const fs::path s = box.root / "s", d = box.root / "d";
+    write_file(s / "f.wav", std::string(100000, 'x'));
+    fs::create_directories(d);
+    const move_paths paths{s.string(), d.string(), (box.root / "no terminal").string()};
+    concurrent_run dead = start_run(paths, {hold_point::copy, true, true, true});
+    wait_until_held(dead);
+    finish(dead);
+    concurrent_run living = start_run(paths, {hold_point::copy, false, true, true});
+    ASSERT_TRUE(wait_until_held(living));
+    std::vector<std::string> temporaries;
+    for (const std::string& name : listing(d)) temporaries.push_back(name);
+    // The living run took the dead run's name again, once that copy was gone.
+    EXPECT_EQ(temporaries.size(), 1u);
+    let_go(living);
+    finish(living);
+    EXPECT_EQ(listing(d), std::vector<std::string>{"f.wav"});
+    EXPECT_EQ(read_file(d / "f.wav"), std::string(100000, 'x'));
+}
+
+}  // namespace
