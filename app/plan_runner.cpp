@@ -72,6 +72,18 @@ bool left_by_an_unfinished_unit(const std::u16string& source, const std::u16stri
            query_item(target) == item_state::missing;
 }
 
+// Whether the companion at both places is the one an earlier run of this unit was moving when
+// it ended: a move across disks puts a whole copy at the new place before the old one goes, so
+// for a moment the file is in both. Only the first companion still beside the database can be
+// that one, with the database at its old place and none at the new one. Its move settles the
+// clash as any move does: a copy that is the same file completes it, anything else is asked
+// about (the Windows shell and the Linux layer ask before they replace a file).
+bool in_flight_in_an_unfinished_unit(const std::u16string& source, const std::u16string& target,
+                                     const char16_t* suffix) {
+    return query_item(source + suffix) == item_state::file && query_item(source) == item_state::file &&
+           query_item(target) == item_state::missing;
+}
+
 // Moves each companion at the target back beside the database, the last one first.
 void bring_back(const std::vector<const char16_t*>& at_target, const std::u16string& source,
                 const std::u16string& target) {
@@ -85,7 +97,8 @@ void bring_back(const std::vector<const char16_t*>& at_target, const std::u16str
 // whether or not the source has that companion: the database would otherwise arrive beside
 // someone else's journal or log, which would be rolled back or replayed into it, and a move
 // onto a folder would put the item inside it, apart from the rest. The one exception is what
-// an interrupted run of this unit left at the target: those companions count as the unit's own.
+// an interrupted run of this unit left at the target, and the one companion it was moving when
+// it ended, which may be at both places: those count as the unit's own.
 // Anything else found at a target makes the whole shape someone else's, those companions
 // included, and nothing moves: bringing them to the database would put a stranger's journal
 // beside it. A database or companion whose query failed counts as there, so that a failing disk
@@ -94,14 +107,21 @@ void bring_back(const std::vector<const char16_t*>& at_target, const std::u16str
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
     std::vector<const char16_t*> at_target;   // the unit's own companions at the target
     std::vector<const char16_t*> companions;  // beside the source, to move
+    const char16_t* in_flight = nullptr;      // the first of them, when also at the target
     if (file_may_exist(source)) {
         if (target_item_blocks_move(target)) return false;
         for (const char16_t* suffix : database_companions) {
             const item_state there = query_item(target + suffix);
-            if (there == item_state::file && companions.empty() &&
-                left_by_an_unfinished_unit(source, target, suffix)) {
-                at_target.push_back(suffix);
-                continue;
+            if (there == item_state::file && companions.empty()) {
+                if (left_by_an_unfinished_unit(source, target, suffix)) {
+                    at_target.push_back(suffix);
+                    continue;
+                }
+                if (in_flight_in_an_unfinished_unit(source, target, suffix)) {
+                    in_flight = suffix;
+                    companions.push_back(suffix);
+                    continue;
+                }
             }
             if (there != item_state::missing && target_item_blocks_move(target + suffix)) return false;
             if (file_may_exist(source + suffix)) companions.push_back(suffix);
@@ -109,7 +129,7 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
     }
     const std::size_t whole = at_target.size() + companions.size();
     for (const char16_t* suffix : companions) {
-        if (!move_unless_target_exists(source + suffix, target + suffix, false)) break;
+        if (!move_unless_target_exists(source + suffix, target + suffix, suffix == in_flight)) break;
         at_target.push_back(suffix);
     }
     const bool database_moved = at_target.size() == whole && move_unless_target_exists(source, target, false);
