@@ -129,7 +129,12 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
     }
     const std::size_t whole = at_target.size() + companions.size();
     for (const char16_t* suffix : companions) {
-        if (!move_unless_target_exists(source + suffix, target + suffix, suffix == in_flight)) break;
+        if (!move_unless_target_exists(source + suffix, target + suffix, suffix == in_flight)) {
+            // A copy at both places that the move did not settle (it differs, or the user kept
+            // it) was someone else's, and so is the shape: what was at the target stays there.
+            if (suffix == in_flight) return false;
+            break;
+        }
         at_target.push_back(suffix);
     }
     const bool database_moved = at_target.size() == whole && move_unless_target_exists(source, target, false);

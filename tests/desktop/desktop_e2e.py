@@ -351,6 +351,8 @@ LONG_MOVE_FILES = 600
 # LONG_MOVE_FILES outlasts the half second after which its progress window shows.
 SLOW_RENAMES = ["/usr/bin/strace", "-o", "/dev/null", "-e", "trace=renameat2",
                 "-e", "inject=renameat2:delay_exit=4000"]
+# A sanitizer build's leak check cannot run under ptrace, and would fail the traced run.
+UNDER_STRACE = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
 LEAD_TO_THE_MOVE = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"),
                     (BOXES["summit question"], "alt+n"), (BOXES["sound bank question"], "Return")]
 
@@ -407,7 +409,7 @@ def case_display_lost_during_a_move(world, program, failures):
     desktop_world.require("/usr/bin/strace", "strace")
     moved = put_long_move(world)
     with own_display() as display:
-        process = world.start(program, wrapper=SLOW_RENAMES)
+        process = world.start(program, extra=UNDER_STRACE, wrapper=SLOW_RENAMES)
         try:
             previous = None
             for expected, keys in LEAD_TO_THE_MOVE:
