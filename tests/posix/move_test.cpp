@@ -285,7 +285,10 @@ TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_ask
         const fs::path left_at = c.copy == left_copy::a_link_to_a_copy ? inner.root / "elsewhere.wav" : d / "bank.wav";
         write_file(left_at, left);
         set_time(left_at, c.copy == left_copy::mtime_differs ? timespec{written.tv_sec, written.tv_nsec + 1} : written);
-        if (c.copy == left_copy::a_link_to_a_copy) fs::create_symlink(left_at, d / "bank.wav");
+        if (c.copy == left_copy::a_link_to_a_copy) {
+            fs::create_directories(d);
+            fs::create_symlink(left_at, d / "bank.wav");
+        }
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         const bool asks = c.copy != left_copy::identical;
         tty.type("n\n");  // the answer where a box comes
