@@ -246,7 +246,7 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
 // source goes and the copy stays as it is. Any difference in one of the three, or a link in the
 // way, still asks, and No keeps both.
 TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_asking) {
-    enum class left_copy { identical, last_byte_differs, mtime_differs, one_byte_longer, a_link_to_a_copy };
+    enum class left_copy { identical, last_byte_differs, mtime_differs, one_byte_longer, a_link_to_a_copy, unreadable };
     struct left_case {
         const char* label;
         left_copy copy;
@@ -263,6 +263,8 @@ TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_ask
         {"one byte longer, across file systems", left_copy::one_byte_longer, true},
         {"a link to an identical copy", left_copy::a_link_to_a_copy, false},
         {"a link to an identical copy, across file systems", left_copy::a_link_to_a_copy, true},
+        {"identical, but a read fails", left_copy::unreadable, false},
+        {"identical, but a read fails, across file systems", left_copy::unreadable, true},
     };
     std::string bank;
     for (unsigned i = 0; i < 300000; ++i) bank.push_back(static_cast<char>((i * 7919u) >> 3));
@@ -290,6 +292,7 @@ TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_ask
             fs::create_symlink(left_at, d / "bank.wav");
         }
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        if (c.copy == left_copy::unreadable) posix::fail_syscall(sys::read, 2, EIO);
         const bool asks = c.copy != left_copy::identical;
         tty.type("n\n");  // the answer where a box comes
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
@@ -441,6 +444,28 @@ TEST_F(move_fixture, many_files_share_a_sync_and_no_source_goes_before_its_copy_
     EXPECT_TRUE(listing(src).empty());
     // One batch: the copies synced before any is linked, the folder synced before any source goes.
     EXPECT_EQ(runs(durability_trace), "TSLFU");
+}
+
+// A copy left in place by an interrupted move is made durable, the file and its folder, before
+// its source goes: the move that left it may have been killed before its folder was synced.
+TEST_F(move_fixture, a_copy_left_in_place_is_durable_before_its_source_goes) {
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        write_file(s / "bank.wav", "bank");
+        write_file(d / "bank.wav", "bank");
+        fs::last_write_time(d / "bank.wav", fs::last_write_time(s / "bank.wav"));
+        posix::set_terminal_path_for_tests((inner.root / "no terminal").c_str());
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        durability_trace.clear();
+        posix::set_syscall_gate(trace_durability);
+        EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
+        posix::reset_syscall_faults();
+        EXPECT_EQ(durability_trace, "FFU");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_EQ(read_file(d / "bank.wav"), "bank");
+    }
 }
 
 // Where the limit on open files is met, the batch goes at once and the copies go on after it.
