@@ -16,7 +16,7 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
 
 bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Fills the buffer but at the end of the file. The bytes read, or -1.
+// Fills the buffer, short only at the end of the file. The bytes read, or -1.
 ssize_t read_chunk(int fd, char* buf, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
