@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/posix/move_errors.h"
+#include "platform/posix/same_file_copy.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/temporary_copies.h"
 #include "platform/posix/windows_paths.h"
@@ -19,16 +20,6 @@ namespace {
 // as soon as an open meets it.
 constexpr std::size_t batch_files = 1000;
 constexpr std::uint64_t batch_bytes = std::uint64_t{1} << 30;
-
-bool same_time(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Whether the source is still the file that was copied, as it was.
-bool unchanged(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           same_time(a.st_mtim, b.st_mtim) && same_time(a.st_ctim, b.st_ctim);
-}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -217,7 +208,7 @@ void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
         }
         clash_answer answer = clash_answer::failed;
         if (error == EEXIST && attempt < 3)
-            answer = settle_clash(job, e.before, *b.to, e.to_name);
+            answer = settle_clash(job, b.from_fd, e.name, e.before, *b.to, e.to_name);
         else
             fail(job, error);
         if (answer == clash_answer::replace) e.replace = true;
@@ -289,7 +280,7 @@ void cross_add(move_job& job, cross_batch& b, const std::string& name, unsigned 
     if (!e.displaced) {
         struct stat there {};
         if (sys_fstatat(b.to->dir_fd, to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-            const clash_answer answer = settle_clash(job, e.before, *b.to, to_name);
+            const clash_answer answer = settle_clash(job, b.from_fd, e.name, e.before, *b.to, to_name);
             if (answer != clash_answer::replace && answer != clash_answer::gone) return;
             e.replace = answer == clash_answer::replace;
         } else if (errno != ENOENT) {

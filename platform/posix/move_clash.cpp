@@ -1,8 +1,10 @@
 #include <cerrno>
+#include <optional>
 
 #include "platform/posix/message_box.h"
 #include "platform/posix/move_errors.h"
 #include "platform/posix/move_job.h"
+#include "platform/posix/same_file_copy.h"
 #include "platform/posix/syscalls.h"
 #include "platform/posix/utf.h"
 #include "platform/posix/windows_paths.h"
@@ -27,14 +29,38 @@ int ask_replace(const move_job& job, const std::string& name) {
     return message_box(nullptr, text.c_str(), caption, MB_YESNOCANCEL | MB_ICONWARNING);
 }
 
+// The file in the way is the source's own copy, whole, that a move killed before the source
+// went left there: the move ends as it would have, the copy made durable before the source goes.
+// Either looked changed after the comparison: the user is asked, as for any other file.
+std::optional<clash_answer> finish_interrupted_move(move_job& job, int from_fd, const std::string& name,
+                                                    const struct stat& source, const place& to,
+                                                    const std::string& to_name) {
+    fd_guard copy(open_copy_of(from_fd, name, source, to.dir_fd, to_name));
+    if (copy.fd < 0) return std::nullopt;
+    if (sys_fsync(copy.fd) != 0 || sys_fsync(to.dir_fd) != 0) {
+        fail(job, errno);
+        return clash_answer::failed;
+    }
+    struct stat source_now {}, copy_before {}, copy_now {};
+    if (sys_fstatat(from_fd, name.c_str(), &source_now, AT_SYMLINK_NOFOLLOW) != 0 || !unchanged(source, source_now) ||
+        sys_fstat(copy.fd, &copy_before) != 0 ||
+        sys_fstatat(to.dir_fd, to_name.c_str(), &copy_now, AT_SYMLINK_NOFOLLOW) != 0 || !unchanged(copy_before, copy_now))
+        return std::nullopt;
+    if (sys_unlinkat(from_fd, name.c_str(), 0) != 0) {
+        fail(job, errno);
+        return clash_answer::failed;
+    }
+    return clash_answer::arrived;
+}
+
 }  // namespace
 
 void fail(move_job& job, int error) {
     if (!job.error) job.error = error;
 }
 
-clash_answer settle_clash(move_job& job, const struct stat& source, const place& to,
-                          const std::string& to_name) {
+clash_answer settle_clash(move_job& job, int from_fd, const std::string& name, const struct stat& source,
+                          const place& to, const std::string& to_name) {
     struct stat existing {};
     if (sys_fstatat(to.dir_fd, to_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return clash_answer::gone;
@@ -49,6 +75,8 @@ clash_answer settle_clash(move_job& job, const struct stat& source, const place&
         fail(job, EEXIST);  // folders are never merged or replaced here
         return clash_answer::failed;
     }
+    if (const std::optional<clash_answer> done = finish_interrupted_move(job, from_fd, name, source, to, to_name))
+        return *done;
     const int answer = ask_replace(job, to_name);
     if (answer == IDYES) return clash_answer::replace;
     job.aborted = true;

@@ -53,7 +53,7 @@ void move_entry(move_job& job, cross_batch& batch, const std::string& name, unsi
             put_back(to, to_name, displaced);
             return;
         }
-        const clash_answer answer = settle_clash(job, source, to, to_name);
+        const clash_answer answer = settle_clash(job, batch.from_fd, name, source, to, to_name);
         if (answer == clash_answer::gone) continue;
         if (answer != clash_answer::replace) {
             put_back(to, to_name, displaced);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,8 @@ struct child_setup {
     // `copying` and waits until the writer has appended, on `appended`. -1: none.
     int copying = -1;
     int appended = -1;
+    // Clashes asked in a box that no one can answer (there is no terminal), not answered Yes.
+    bool unanswered = false;
 };
 
 long child_calls = 0;
@@ -87,7 +90,8 @@ move_run run_move(const std::string& from_folder, const std::string& to_folder, 
         if (setup.without_tmpfile) posix::fail_syscall(posix::sys::open_tmpfile, 1, EOPNOTSUPP, true);
         child = setup;
         posix::set_syscall_gate(count_and_kill);
-        const shell_result moved = shell_move(utf16(from_folder) + u"\\*.*", utf16(to_folder), move_flags);
+        const unsigned short flags = setup.unanswered ? move_flags & ~FOF_NOCONFIRMATION : move_flags;
+        const shell_result moved = shell_move(utf16(from_folder) + u"\\*.*", utf16(to_folder), flags);
         const long result[2] = {moved.code, child_calls};
         [[maybe_unused]] const ssize_t n = ::write(report[1], result, sizeof result);
         ::_exit(0);
@@ -116,8 +120,8 @@ struct move_world {
     world before;
 };
 
-// 300 files of a few KiB in an old Sound Banks folder, the target on a tmpfs of its own.
-bool build_world(move_world& w, std::uint64_t seed) {
+// `files` files of a few KiB in an old Sound Banks folder, the target on a tmpfs of its own.
+bool build_world(move_world& w, std::uint64_t seed, int files = 300) {
     std::mt19937_64 rng(seed);
     w.sb = make_sandbox(rng);
     if (w.sb.root.empty()) return false;
@@ -126,7 +130,7 @@ bool build_world(move_world& w, std::uint64_t seed) {
     std::filesystem::create_directories(w.from);
     if (!mount_second_file_system(w.sb, w.to, ::geteuid())) return false;
     std::uniform_int_distribution<int> size(1, 3000);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < files; ++i) {
         std::string bytes = "bank " + std::to_string(i) + "\n";
         bytes.resize(static_cast<std::size_t>(size(rng)), static_cast<char>('a' + i % 26));
         write_bytes(w.from + "/bank-" + std::to_string(i) + ".tbank", bytes);
@@ -156,52 +160,91 @@ std::vector<std::string> not_just_the_moved_files(const move_world& w, const wor
     return problems;
 }
 
+// The move killed at system call `at`, then run again to its end: what is wrong after each.
+std::vector<std::string> kill_then_run_again(std::uint64_t seed, int files, child_setup setup, long at) {
+    move_world w;
+    if (!build_world(w, seed, files)) return {"cannot make the sandbox or mount a tmpfs"};
+    std::vector<std::string> problems;
+    setup.abort_at = at;
+    const move_run killed = run_move(w.from, w.to, setup);
+    if (killed.exited || killed.signal != SIGABRT) problems.push_back("the child was not killed");
+    const conservation_result k1 = check_conservation(w.sb, w.before, observe(w.sb), {{true, w.from, w.to}}, false, true);
+    for (const std::string& p : k1.problems) problems.push_back("after the kill: " + p);
+    bool left_at_source = false;
+    for (const auto& e : std::filesystem::directory_iterator(w.from)) left_at_source = left_at_source || e.exists();
+    setup.abort_at = 0;
+    const move_run again = run_move(w.from, w.to, setup);
+    // Nothing left to move: a pattern that takes nothing says so.
+    const int expected = left_at_source ? 0 : ERROR_FILE_NOT_FOUND;
+    if (!again.exited || again.result != expected)
+        problems.push_back("the second run returned " + std::to_string(again.result) + ", not " + std::to_string(expected));
+    const world after = observe(w.sb);
+    const conservation_result k2 = check_conservation(w.sb, w.before, after, {{true, w.from, w.to}}, false, true);
+    for (const std::string& p : k2.problems) problems.push_back("after running it again: " + p);
+    for (const std::string& p : not_just_the_moved_files(w, after)) problems.push_back("after running it again: " + p);
+    remove_sandbox(w.sb);
+    return problems;
+}
+
+void report_problems(const std::vector<std::string>& problems, long at, long calls, std::uint64_t seed) {
+    if (problems.empty()) return;
+    std::string text = "killed at system call " + std::to_string(at) + " of " + std::to_string(calls) +
+                       " (TIVALDE_LOST_SEED=" + std::to_string(seed) + ")\n";
+    for (const std::string& p : problems) text += "  - " + p + "\n";
+    ADD_FAILURE() << text;
+}
+
+// The system calls of a whole run of the move, checking that it moves everything.
+long calls_of_a_whole_run(std::uint64_t seed, int files, const child_setup& setup) {
+    move_world clean;
+    if (!build_world(clean, seed, files)) {
+        ADD_FAILURE() << "cannot make the sandbox or mount a tmpfs";
+        return 0;
+    }
+    const move_run whole = run_move(clean.from, clean.to, setup);
+    EXPECT_TRUE(whole.exited);
+    EXPECT_EQ(whole.result, 0);
+    const std::vector<std::string> done = not_just_the_moved_files(clean, observe(clean.sb));
+    EXPECT_TRUE(done.empty()) << done.front();
+    remove_sandbox(clean.sb);
+    return whole.exited ? whole.calls : 0;
+}
+
 TEST(MoveAcrossFileSystemsKilled, ARerunLeavesOnlyTheMovedFilesInTheTarget) {
     if (!private_mounts()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
     const std::uint64_t seed = base_seed();
     const long kills = env_number("TIVALDE_LOST_KILLS", 12);
     for (const bool without_tmpfile : {false, true}) {
         SCOPED_TRACE(variant_name(without_tmpfile));
-        move_world clean;
-        ASSERT_TRUE(build_world(clean, seed)) << "cannot make the sandbox or mount a tmpfs";
-        const move_run whole = run_move(clean.from, clean.to, {without_tmpfile, 0});
-        ASSERT_TRUE(whole.exited);
-        EXPECT_EQ(whole.result, 0);
-        const std::vector<std::string> done = not_just_the_moved_files(clean, observe(clean.sb));
-        EXPECT_TRUE(done.empty()) << done.front();
-        remove_sandbox(clean.sb);
-
+        const child_setup setup{without_tmpfile};
+        const long calls = calls_of_a_whole_run(seed, 300, setup);
+        ASSERT_GT(calls, 0);
         std::mt19937_64 pick_rng(seed ^ static_cast<std::uint64_t>(without_tmpfile));
-        std::uniform_int_distribution<long> pick(1, whole.calls);
+        std::uniform_int_distribution<long> pick(1, calls);
         for (long k = 0; k < kills; ++k) {
             const long at = pick(pick_rng);
-            move_world w;
-            ASSERT_TRUE(build_world(w, seed));
-            std::vector<std::string> problems;
-            const move_run killed = run_move(w.from, w.to, {without_tmpfile, at});
-            if (killed.exited || killed.signal != SIGABRT) problems.push_back("the child was not killed");
-            const conservation_result k1 = check_conservation(w.sb, w.before, observe(w.sb), {{true, w.from, w.to}}, false, true);
-            for (const std::string& p : k1.problems) problems.push_back("after the kill: " + p);
-            bool left_at_source = false;
-            for (const auto& e : std::filesystem::directory_iterator(w.from)) left_at_source = left_at_source || e.exists();
-            const move_run again = run_move(w.from, w.to, {without_tmpfile, 0});
-            // Nothing left to move: a pattern that takes nothing says so.
-            const int expected = left_at_source ? 0 : ERROR_FILE_NOT_FOUND;
-            if (!again.exited || again.result != expected)
-                problems.push_back("the second run returned " + std::to_string(again.result) + ", not " +
-                                   std::to_string(expected));
-            const world after = observe(w.sb);
-            const conservation_result k2 = check_conservation(w.sb, w.before, after, {{true, w.from, w.to}}, false, true);
-            for (const std::string& p : k2.problems) problems.push_back("after running it again: " + p);
-            for (const std::string& p : not_just_the_moved_files(w, after)) problems.push_back("after running it again: " + p);
-            if (!problems.empty()) {
-                std::string text = "killed at system call " + std::to_string(at) + " of " + std::to_string(whole.calls) +
-                                   " (TIVALDE_LOST_SEED=" + std::to_string(seed) + ")\n";
-                for (const std::string& p : problems) text += "  - " + p + "\n";
-                ADD_FAILURE() << text;
-            }
-            remove_sandbox(w.sb);
+            report_problems(kill_then_run_again(seed, 300, setup, at), at, calls, seed);
         }
+    }
+}
+
+// Killed at every system call in turn, then run again where no one can answer a clash: a file
+// the kill left in both places meets its own whole copy, which ends the move without a
+// question, so each file ends in exactly one place. Every TIVALDE_LOST_STRIDE-th call (default
+// 1) of a move of TIVALDE_LOST_FILES files (default 6).
+TEST(MoveAcrossFileSystemsKilled, ARerunThatNoOneAnswersFinishesWhatAKillLeftInTwoPlaces) {
+    if (!private_mounts()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
+    const std::uint64_t seed = base_seed();
+    const int files = static_cast<int>(env_number("TIVALDE_LOST_FILES", 6));
+    const long stride = std::max(1L, env_number("TIVALDE_LOST_STRIDE", 1));
+    for (const bool without_tmpfile : {false, true}) {
+        SCOPED_TRACE(variant_name(without_tmpfile));
+        child_setup setup{without_tmpfile};
+        setup.unanswered = true;
+        const long calls = calls_of_a_whole_run(seed, files, setup);
+        ASSERT_GT(calls, 0);
+        for (long at = 1; at <= calls; at += stride)
+            report_problems(kill_then_run_again(seed, files, setup, at), at, calls, seed);
     }
 }
 

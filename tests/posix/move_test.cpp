@@ -242,6 +242,84 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
     }
 }
 
+// A copy that an interrupted move left in place: the same size, the same modification time to
+// the nanosecond and the same bytes as its source. The move then completes without asking: the
+// source goes and the copy stays as it is. Any difference in one of the three, or a link in the
+// way, still asks, and No keeps both.
+TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_asking) {
+    enum class left_copy { identical, last_byte_differs, mtime_differs, one_byte_longer, a_link_to_a_copy, unreadable };
+    struct left_case {
+        const char* label;
+        left_copy copy;
+        bool across;
+    };
+    const left_case cases[] = {
+        {"identical", left_copy::identical, false},
+        {"identical, across file systems", left_copy::identical, true},
+        {"its last byte differs", left_copy::last_byte_differs, false},
+        {"its last byte differs, across file systems", left_copy::last_byte_differs, true},
+        {"its time differs by a nanosecond", left_copy::mtime_differs, false},
+        {"its time differs by a nanosecond, across file systems", left_copy::mtime_differs, true},
+        {"one byte longer", left_copy::one_byte_longer, false},
+        {"one byte longer, across file systems", left_copy::one_byte_longer, true},
+        {"a link to an identical copy", left_copy::a_link_to_a_copy, false},
+        {"a link to an identical copy, across file systems", left_copy::a_link_to_a_copy, true},
+        {"identical, but a read fails", left_copy::unreadable, false},
+        {"identical, but a read fails, across file systems", left_copy::unreadable, true},
+    };
+    std::string bank;
+    for (unsigned i = 0; i < 300000; ++i) bank.push_back(static_cast<char>((i * 7919u) >> 3));
+    const struct timespec written = {1700000000, 123456789};
+    const auto set_time = [](const fs::path& p, struct timespec mtime) {
+        const struct timespec times[2] = {mtime, mtime};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+    };
+    for (const left_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sandbox inner;
+        const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
+        fake_terminal tty;
+        write_file(s / "bank.wav", bank);
+        write_file(s / "other.wav", "other");
+        set_time(s / "bank.wav", written);
+        std::string left = bank;
+        if (c.copy == left_copy::last_byte_differs) left.back() = static_cast<char>(left.back() ^ 1);
+        if (c.copy == left_copy::one_byte_longer) left.push_back('x');
+        const fs::path left_at = c.copy == left_copy::a_link_to_a_copy ? inner.root / "elsewhere.wav" : d / "bank.wav";
+        write_file(left_at, left);
+        set_time(left_at, c.copy == left_copy::mtime_differs ? timespec{written.tv_sec, written.tv_nsec + 1} : written);
+        if (c.copy == left_copy::a_link_to_a_copy) {
+            fs::create_directories(d);
+            fs::create_symlink(left_at, d / "bank.wav");
+        }
+        if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        if (c.copy == left_copy::unreadable) posix::fail_syscall(sys::read, 2, EIO);
+        const bool asks = c.copy != left_copy::identical;
+        tty.type("n\n");  // the answer where a box comes
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscall_faults();
+        EXPECT_EQ(read_file(d / "bank.wav"), left);
+        EXPECT_EQ(read_file(d / "other.wav"), "other");
+        EXPECT_FALSE(fs::exists(inner.trash / "files"));
+        if (!asks) {
+            EXPECT_EQ(r.code, 0);
+            EXPECT_FALSE(r.aborted);
+            EXPECT_EQ(tty.drawn(), "");
+            EXPECT_TRUE(listing(s).empty());
+            struct stat st {};
+            ASSERT_EQ(::stat((d / "bank.wav").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, written.tv_sec);
+            EXPECT_EQ(st.st_mtim.tv_nsec, written.tv_nsec);
+        } else {
+            EXPECT_EQ(r.code, posix::win_error_cancelled);
+            EXPECT_TRUE(r.aborted);
+            EXPECT_NE(tty.drawn().find("already holds a file named \"bank.wav\""), std::string::npos);
+            EXPECT_EQ(listing(s), std::vector<std::string>{"bank.wav"});
+            EXPECT_EQ(read_file(s / "bank.wav"), bank);
+        }
+    }
+}
+
 TEST_F(move_fixture, cancel_or_no_terminal_stops_and_replaces_nothing) {
     for (const bool with_terminal : {true, false}) {
         sandbox inner;
@@ -367,6 +445,28 @@ TEST_F(move_fixture, many_files_share_a_sync_and_no_source_goes_before_its_copy_
     EXPECT_TRUE(listing(src).empty());
     // One batch: the copies synced before any is linked, the folder synced before any source goes.
     EXPECT_EQ(runs(durability_trace), "TSLFU");
+}
+
+// A copy left in place by an interrupted move is made durable, the file and its folder, before
+// its source goes: the move that left it may have been killed before its folder was synced.
+TEST_F(move_fixture, a_copy_left_in_place_is_durable_before_its_source_goes) {
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        sandbox inner;
+        const fs::path s = inner.root / "s", d = inner.root / "d";
+        write_file(s / "bank.wav", "bank");
+        write_file(d / "bank.wav", "bank");
+        fs::last_write_time(d / "bank.wav", fs::last_write_time(s / "bank.wav"));
+        posix::set_terminal_path_for_tests((inner.root / "no terminal").c_str());
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        durability_trace.clear();
+        posix::set_syscall_gate(trace_durability);
+        EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
+        posix::reset_syscall_faults();
+        EXPECT_EQ(durability_trace, "FFU");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_EQ(read_file(d / "bank.wav"), "bank");
+    }
 }
 
 // Where the limit on open files is met, the batch goes at once and the copies go on after it.

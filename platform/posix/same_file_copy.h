@@ -1,0 +1,21 @@
+// A file in a move's way that is the entry's own copy, left whole by a move killed after the
+// copy took its name and before the source went.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace posix {
+
+// Whether a second look at a file finds it as the first one did: the same file, size,
+// modification and status times.
+bool unchanged(const struct stat& a, const struct stat& b);
+
+// When `to_name` in `to_fd` is a regular file of the same size, the same modification time to
+// the nanosecond and the same bytes as the regular file `name` in `from_fd` (whose status is
+// `source`), a descriptor of it, open for reading; else -1. A read that fails says "not a copy".
+int open_copy_of(int from_fd, const std::string& name, const struct stat& source, int to_fd,
+                 const std::string& to_name);
+
+}  // namespace posix
