@@ -123,6 +123,12 @@ struct fd_guard {
     }
     fd_guard(const fd_guard&) = delete;
     fd_guard& operator=(const fd_guard&) = delete;
+    // Hands the descriptor on to the caller, who closes it.
+    int release() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
 };
 
 }  // namespace posix

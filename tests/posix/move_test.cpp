@@ -295,7 +295,7 @@ TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_ask
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         if (c.copy == left_copy::unreadable) posix::fail_syscall(sys::read, 2, EIO);
         const bool asks = c.copy != left_copy::identical;
-        tty.type("n\n");  // the answer where a box comes
+        tty.answer({"n"});  // the answer where a box comes
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
         posix::reset_syscall_faults();
         EXPECT_EQ(read_file(d / "bank.wav"), left);
