@@ -60,30 +60,6 @@ bool run_members(const cleanup_step& step, const std::u16string& base) {
     return any_changed;
 }
 
-// Whether the companion at `target + suffix` is one that an earlier run of this unit left there
-// when it ended between two of the unit's moves: the database is still a file at its old place
-// and none stands at the new one, and this companion is at the new place only. The caller asks
-// only while no companion earlier in the move order is still beside the source, since the unit
-// moves them in that order and brings them back in the reverse one. A companion at both places,
-// or beside a database that is not (or not surely) at its old place, is someone else's.
-bool left_by_an_unfinished_unit(const std::u16string& source, const std::u16string& target,
-                                const char16_t* suffix) {
-    return query_item(source + suffix) == item_state::missing && query_item(source) == item_state::file &&
-           query_item(target) == item_state::missing;
-}
-
-// Whether the companion at both places is the one an earlier run of this unit was moving when
-// it ended: a move across disks puts a whole copy at the new place before the old one goes, so
-// for a moment the file is in both. Only the first companion still beside the database can be
-// that one, with the database at its old place and none at the new one. Its move settles the
-// clash as any move does: a copy that is the same file completes it, anything else is asked
-// about (the Windows shell and the Linux layer ask before they replace a file).
-bool in_flight_in_an_unfinished_unit(const std::u16string& source, const std::u16string& target,
-                                     const char16_t* suffix) {
-    return query_item(source + suffix) == item_state::file && query_item(source) == item_state::file &&
-           query_item(target) == item_state::missing;
-}
-
 // Moves each companion at the target back beside the database, the last one first.
 void bring_back(const std::vector<const char16_t*>& at_target, const std::u16string& source,
                 const std::u16string& target) {
@@ -104,20 +80,32 @@ void bring_back(const std::vector<const char16_t*>& at_target, const std::u16str
 // beside it. A database or companion whose query failed counts as there, so that a failing disk
 // cannot split the unit.
 // When a move fails, every companion of the unit at the target goes back, the last one first.
+//
+// What an interrupted run leaves: the unit moves its companions in the order above and the
+// database last, and brings them back in the reverse order, so a run that ended between two of
+// its moves left the database a file at its old place, none at the new one, and a leading run
+// of its companions at the new place only. The first companion still beside the database may
+// be at both places as well: a move across disks puts a whole copy at the new place before the
+// old one goes. Its move settles the clash as any move does: a copy that is the same file
+// completes it, anything else is asked about (the Windows shell and the Linux layer ask before
+// they replace a file). Every other shape is someone else's.
 bool move_database_with_companions(const std::u16string& source, const std::u16string& target) {
     std::vector<const char16_t*> at_target;   // the unit's own companions at the target
     std::vector<const char16_t*> companions;  // beside the source, to move
     const char16_t* in_flight = nullptr;      // the first of them, when also at the target
-    if (file_may_exist(source)) {
+    const item_state database = query_item(source);
+    if (database == item_state::file || database == item_state::unknown) {
         if (target_item_blocks_move(target)) return false;
+        const bool may_be_unfinished = database == item_state::file && query_item(target) == item_state::missing;
         for (const char16_t* suffix : database_companions) {
             const item_state there = query_item(target + suffix);
-            if (there == item_state::file && companions.empty()) {
-                if (left_by_an_unfinished_unit(source, target, suffix)) {
+            if (there == item_state::file && may_be_unfinished && companions.empty()) {
+                const item_state beside = query_item(source + suffix);
+                if (beside == item_state::missing) {
                     at_target.push_back(suffix);
                     continue;
                 }
-                if (in_flight_in_an_unfinished_unit(source, target, suffix)) {
+                if (beside == item_state::file) {
                     in_flight = suffix;
                     companions.push_back(suffix);
                     continue;
