@@ -29,30 +29,24 @@ bool marked(const struct stat& st) {
     return st.st_atim.tv_sec == unfinished_mark.tv_sec && st.st_atim.tv_nsec == unfinished_mark.tv_nsec;
 }
 
-bool hex_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (const char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+// Whether `s` is one or more characters, each of `alphabet`.
+bool made_of(std::string_view s, std::string_view alphabet) {
+    return !s.empty() && s.find_first_not_of(alphabet) == std::string_view::npos;
 }
 
-bool decimal_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+constexpr std::string_view hex_digits = "0123456789abcdef";
+constexpr std::string_view decimal_digits = "0123456789";
 
 // Whether the name has the exact form temporary_name makes.
 bool temporary_form(std::string_view name) {
     if (name.substr(0, prefix.size()) != prefix) return false;
     name.remove_prefix(prefix.size());
     const std::size_t dash = name.find('-');
-    if (dash == std::string_view::npos || !hex_digits(name.substr(0, dash))) return false;
+    if (dash == std::string_view::npos || !made_of(name.substr(0, dash), hex_digits)) return false;
     name.remove_prefix(dash + 1);
     const std::size_t number = name.find('-');
-    if (number == std::string_view::npos) return hex_digits(name);
-    return hex_digits(name.substr(0, number)) && decimal_digits(name.substr(number + 1));
+    if (number == std::string_view::npos) return made_of(name, hex_digits);
+    return made_of(name.substr(0, number), hex_digits) && made_of(name.substr(number + 1), decimal_digits);
 }
 
 // Removes the file under `name` when no living run holds it, the name still stands for it, and
