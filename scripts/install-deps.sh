@@ -21,6 +21,7 @@ packages=(
   x11-utils                                                      # xprop: the desktop windows' taskbar hint and icon
   librsvg2-bin icoutils                                          # the icon: rsvg-convert, icotool
   dpkg-dev file lintian desktop-file-utils man-db unzip          # the packages: dpkg-shlibdeps, lintian, desktop-file-validate, man
+  binutils                                                       #   readelf: the release program's hardening
   appstream                                                      #   and their AppStream metadata: appstreamcli
   libgtk-3-0 at-spi2-core python3-gi python3-pyatspi             # the desktop face, its AT-SPI
   gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales                        #   tests and its screenshots
