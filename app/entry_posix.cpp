@@ -2,8 +2,8 @@
 #include <csignal>
 
 #include "app/session.h"
-#include "platform/posix/single_run.h"
-#include "platform/posix/stop_signals.h"
+#include "platform/posix/run/single_run.h"
+#include "platform/posix/run/stop_signals.h"
 #include "platform/win32_api.h"
 
 int main() {

@@ -1,12 +1,12 @@
 // The POSIX layer's table: the Win32 functions the core calls, emulated on a real file system.
-#include "platform/posix/attributes.h"
-#include "platform/posix/char_alpha.h"
-#include "platform/posix/directory_empty.h"
-#include "platform/posix/known_folders.h"
-#include "platform/posix/make_folders.h"
-#include "platform/posix/message_box.h"
-#include "platform/posix/shell_operation.h"
-#include "platform/posix/stop_request.h"
+#include "platform/posix/folders/attributes.h"
+#include "platform/posix/kernel/char_alpha.h"
+#include "platform/posix/folders/directory_empty.h"
+#include "platform/posix/folders/known_folders.h"
+#include "platform/posix/folders/make_folders.h"
+#include "platform/posix/dialogs/message_box.h"
+#include "platform/posix/move/shell_operation.h"
+#include "platform/posix/run/stop_request.h"
 #include "platform/win32_api.h"
 
 namespace {

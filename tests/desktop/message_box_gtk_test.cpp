@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/posix/dialog_face.h"
+#include "platform/posix/dialogs/dialog_face.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
 #include "tests/support/test_files.h"

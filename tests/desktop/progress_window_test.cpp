@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/desktop_helper.h"
-#include "platform/posix/dialog_face.h"
-#include "platform/posix/syscalls.h"
+#include "platform/posix/dialogs/desktop_helper.h"
+#include "platform/posix/dialogs/dialog_face.h"
+#include "platform/posix/kernel/syscalls.h"
 #include "tests/posix/advancing_clock.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"

@@ -19,8 +19,8 @@
 #include <random>
 #include <set>
 
-#include "platform/posix/syscalls.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/dialogs/terminal.h"
 #include "platform/win32_api.h"
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"

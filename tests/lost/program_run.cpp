@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "app/session.h"
-#include "platform/posix/stop_signals.h"
-#include "platform/posix/syscalls.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/run/stop_signals.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/dialogs/terminal.h"
 #include "tests/lost/text_forms.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"

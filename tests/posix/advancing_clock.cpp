@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/posix/syscalls.h"
+#include "platform/posix/kernel/syscalls.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/posix/syscalls.h"
+#include "platform/posix/kernel/syscalls.h"
 #include "platform/win32_api.h"
 #include "tests/posix/sandbox.h"
 #include "tests/support/test_files.h"

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/posix/syscalls.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/dialogs/terminal.h"
 #include "tests/posix/shell_calls.h"
 #include "tests/support/test_files.h"
 

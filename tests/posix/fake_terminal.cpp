@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "platform/posix/terminal.h"
+#include "platform/posix/dialogs/terminal.h"
 #include "tests/support/terminal_prompts.h"
 
 fake_terminal::fake_terminal() {

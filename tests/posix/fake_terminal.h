@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/terminal.h"
+#include "platform/posix/dialogs/terminal.h"
 #include "tests/support/terminal_prompts.h"
 
 struct fake_terminal {

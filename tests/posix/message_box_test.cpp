@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "platform/posix/terminal_mode.h"
+#include "platform/posix/dialogs/terminal_mode.h"
 #include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/sandbox.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/syscalls.h"
+#include "platform/posix/kernel/syscalls.h"
 #include "platform/win32_api.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/posix/syscalls.h"
-#include "platform/posix/wildcard.h"
-#include "platform/posix/win32_errors.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/wildcard.h"
+#include "platform/posix/kernel/win32_errors.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/advancing_clock.h"
 #include "tests/posix/sandbox.h"

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/syscalls.h"
-#include "platform/posix/win32_errors.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/kernel/win32_errors.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/posix/syscalls.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/dialogs/terminal.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

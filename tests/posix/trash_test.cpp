@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "platform/posix/syscalls.h"
-#include "platform/posix/trash.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/trash/trash.h"
 #include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/run_command.h"

@@ -1,0 +1,28 @@
+#include "platform/posix/dialogs/box_kinds.h"
+
+namespace posix {
+
+std::optional<box_buttons> buttons_for(UINT type) {
+    switch (type & 0xF) {
+        case MB_OK: return box_buttons{"[O]K: ", {{IDOK, 'o', "OK", "_OK"}}, 1, IDOK};
+        case MB_OKCANCEL:
+            return box_buttons{"[O]K / [C]ancel: ", {{IDOK, 'o', "OK", "_OK"}, {IDCANCEL, 'c', "Cancel", "_Cancel"}}, 2,
+                               IDCANCEL};
+        case MB_YESNOCANCEL:
+            return box_buttons{"[Y]es / [N]o / [C]ancel: ",
+                               {{IDYES, 'y', "Yes", "_Yes"}, {IDNO, 'n', "No", "_No"}, {IDCANCEL, 'c', "Cancel", "_Cancel"}},
+                               3, IDCANCEL};
+        default: return std::nullopt;  // no other kind is drawn by this layer
+    }
+}
+
+box_icon icon_for(UINT type) {
+    switch (type & 0xF0) {
+        case MB_ICONHAND: return box_icon::error;
+        case MB_ICONWARNING: return box_icon::warning;
+        case MB_ICONINFORMATION: return box_icon::information;
+        default: return box_icon::none;
+    }
+}
+
+}  // namespace posix

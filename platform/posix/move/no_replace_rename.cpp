@@ -1,0 +1,85 @@
+#include "platform/posix/move/no_replace_rename.h"
+
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/posix/kernel/syscalls.h"
+
+namespace posix {
+namespace {
+
+// What linkat answers where the file system or the kind of file has no hard links.
+bool no_links_here(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
+}
+
+int by_link(int from_fd, const char* from, int to_fd, const char* to, int* open_file) {
+    struct stat opened {};
+    if (open_file && sys_fstat(*open_file, &opened) != 0) return errno;
+    if (sys_linkat(from_fd, from, to_fd, to, 0) != 0) return errno;
+    if (open_file) {
+        sys_close(*open_file);
+        *open_file = -1;
+        // Its other name stays where it no longer stands for the file: it is in place anyway.
+        struct stat there {};
+        if (sys_fstatat(from_fd, from, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == opened.st_dev &&
+            there.st_ino == opened.st_ino)
+            sys_unlinkat(from_fd, from, 0);
+        return 0;
+    }
+    if (sys_unlinkat(from_fd, from, 0) == 0) return 0;
+    const int error = errno;
+    sys_unlinkat(to_fd, to, 0);  // the name just made, so that the file keeps only its old one
+    return error;
+}
+
+// The look and the rename, `folder_fd` locked meanwhile.
+int look_then_rename(int folder_fd, int from_fd, const char* from, int to_fd, const char* to) {
+    // A folder without locks is left unlocked: the look still keeps every file in view.
+    while (sys_flock(folder_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    int error = 0;
+    struct stat st {};
+    if (sys_fstatat(to_fd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        error = EEXIST;
+    else if (errno != ENOENT)
+        error = errno;
+    else if (sys_renameat(from_fd, from, to_fd, to) != 0)
+        error = errno;
+    sys_flock(folder_fd, LOCK_UN);
+    return error;
+}
+
+int by_look_under_lock(int from_fd, const char* from, int to_fd, const char* to) {
+    const char* slash = std::strrchr(to, '/');
+    // A name directly in an open folder: that folder's own descriptor takes the lock.
+    if (!slash && to_fd != AT_FDCWD) return look_then_rename(to_fd, from_fd, from, to_fd, to);
+    const std::string folder = !slash ? "." : slash == to ? "/" : std::string(to, slash);
+    fd_guard folder_fd(sys_openat(to_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder_fd.fd < 0) return errno;
+    return look_then_rename(folder_fd.fd, from_fd, from, to_fd, to);
+}
+
+}  // namespace
+
+int rename_no_replace(int from_fd, const char* from, int to_fd, const char* to, rename_support* learnt,
+                      int* open_file) {
+    rename_support none;
+    rename_support& known = learnt ? *learnt : none;
+    if (!known.no_replace_missing) {
+        if (sys_renameat2(from_fd, from, to_fd, to, RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+        known.no_replace_missing = true;
+    }
+    if (!known.links_missing) {
+        const int linked = by_link(from_fd, from, to_fd, to, open_file);
+        if (!no_links_here(linked)) return linked;
+        known.links_missing = true;
+    }
+    return by_look_under_lock(from_fd, from, to_fd, to);
+}
+
+}  // namespace posix

@@ -1,0 +1,73 @@
+#include "platform/posix/move/same_file_copy.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/posix/kernel/syscalls.h"
+
+namespace posix {
+namespace {
+
+constexpr std::size_t chunk = 64 * 1024;
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Fills the buffer, short only at the end of the file. The bytes read, or -1.
+ssize_t read_chunk(int fd, char* buf, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = sys_read(fd, buf + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool same_bytes(int a, int b) {
+    const std::unique_ptr<char[]> buf_a(new char[chunk]), buf_b(new char[chunk]);
+    for (;;) {
+        const ssize_t n = read_chunk(a, buf_a.get(), chunk);
+        if (n < 0 || read_chunk(b, buf_b.get(), chunk) != n) return false;
+        if (n == 0) return true;
+        if (std::char_traits<char>::compare(buf_a.get(), buf_b.get(), static_cast<std::size_t>(n)) != 0) return false;
+    }
+}
+
+int open_regular(int dir_fd, const std::string& name, struct stat& st) {
+    const int fd = sys_openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (sys_fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        sys_close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool unchanged(const struct stat& a, const struct stat& b) {
+    return same_inode(a, b) && a.st_size == b.st_size && same_time(a.st_mtim, b.st_mtim) &&
+           same_time(a.st_ctim, b.st_ctim);
+}
+
+int open_copy_of(int from_fd, const std::string& name, const struct stat& source, int to_fd,
+                 const std::string& to_name) {
+    if (!S_ISREG(source.st_mode)) return -1;
+    struct stat from {}, copy {};
+    fd_guard in(open_regular(from_fd, name, from));
+    // The file looked at, not another one put under its name since.
+    if (in.fd < 0 || !unchanged(from, source)) return -1;
+    fd_guard there(open_regular(to_fd, to_name, copy));
+    if (there.fd < 0 || same_inode(copy, from)) return -1;
+    if (copy.st_size != from.st_size || !same_time(copy.st_mtim, from.st_mtim)) return -1;
+    if (!same_bytes(in.fd, there.fd)) return -1;
+    return there.release();
+}
+
+}  // namespace posix
