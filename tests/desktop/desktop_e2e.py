@@ -166,10 +166,12 @@ def ended(process, world):
     return f"the program ended with {process.returncode}; standard output {out[:2000]!r}, error {err[:2000]!r}"
 
 
-def check_untouched(failures, world, before):
-    failures.expect("HOME's tree", world.tree(), before)
-    failures.expect("trash", os.path.exists(world.trash), False)
-    failures.expect("standard output and error", world.output(), (b"", b""))
+def check_untouched(failures, world, before, what=None, err=b""):
+    """HOME as it was, no trash, nothing on standard output, `err` on standard error."""
+    prefix = f"{what}: " if what else ""
+    failures.expect(f"{prefix}HOME's tree", world.tree(), before)
+    failures.expect(f"{prefix}trash", os.path.exists(world.trash), False)
+    failures.expect(f"{prefix}standard output and error", world.output(), (b"", err))
 
 
 # -- cases -------------------------------------------------------------------------------------
@@ -588,6 +590,13 @@ def lead_to(world, program, failures, lead, extra=None, wrapper=()):
     return process, previous
 
 
+def put_old_profile(world):
+    """OLD_PROFILE in HOME; HOME's tree."""
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    return world.tree()
+
+
 # The boxes in front of each box a case meets, and that box (answered by the case).
 AT_THE_WELCOME = [(BOXES["welcome"], None)]
 AT_THE_LARK_QUESTION = [(BOXES["welcome"], "Return"), (BOXES["lark question"], None)]
@@ -599,9 +608,7 @@ def case_a_helper_killed_at_a_box(world, program, failures):
     changed; at a clash during the plan, the move keeps both files and ends, the summary that
     cannot show is skipped, exit code 0."""
     for what, lead in (("the welcome box", AT_THE_WELCOME), ("the Lark question", AT_THE_LARK_QUESTION)):
-        for relative, content in OLD_PROFILE.items():
-            world.put(relative, content)
-        before = world.tree()
+        before = put_old_profile(world)
         process, _ = lead_to(world, program, failures, lead)
         if not process:
             return
@@ -612,9 +619,7 @@ def case_a_helper_killed_at_a_box(world, program, failures):
             continue
         os.kill(helper, signal.SIGKILL)
         failures.expect(f"{what}: exit code", exit_within(process, GIVE_UP_TIMEOUT), 1)
-        failures.expect(f"{what}: HOME's tree", world.tree(), before)
-        failures.expect(f"{what}: trash", os.path.exists(world.trash), False)
-        failures.expect(f"{what}: standard output and error", world.output(), (b"", b""))
+        check_untouched(failures, world, before, what)
 
     subprocess.run(["rm", "-rf", "--", world.home], check=True)
     os.mkdir(world.home)
@@ -643,9 +648,7 @@ def case_a_helper_that_stops_answering_at_a_box(world, program, failures):
     it: after a few seconds without its heartbeat it counts as gone, and the question answers
     Cancel: exit code 1, nothing changed."""
     for what in ("the helper stopped", "the display frozen"):
-        for relative, content in OLD_PROFILE.items():
-            world.put(relative, content)
-        before = world.tree()
+        before = put_old_profile(world)
         with own_display() as display:
             process, _ = lead_to(world, program, failures, AT_THE_LARK_QUESTION)
             if not process:
@@ -656,9 +659,7 @@ def case_a_helper_that_stops_answering_at_a_box(world, program, failures):
             if helper and os.path.exists(f"/proc/{helper}"):
                 os.kill(helper, signal.SIGKILL)
         failures.expect(f"{what}: exit code", code, 1)
-        failures.expect(f"{what}: HOME's tree", world.tree(), before)
-        failures.expect(f"{what}: trash", os.path.exists(world.trash), False)
-        failures.expect(f"{what}: standard output and error", world.output(), (b"", b""))
+        check_untouched(failures, world, before, what)
 
 
 def case_a_helper_stopped_during_a_move(world, program, failures):
@@ -693,18 +694,14 @@ def case_a_stop_signal_at_a_box(world, program, failures):
     line that the cleanup stopped."""
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         what = sig.name
-        for relative, content in OLD_PROFILE.items():
-            world.put(relative, content)
-        before = world.tree()
-        process, box = lead_to(world, program, failures, AT_THE_LARK_QUESTION)
+        before = put_old_profile(world)
+        process, _ = lead_to(world, program, failures, AT_THE_LARK_QUESTION)
         if not process:
             return
         os.kill(process.pid, sig)
         failures.expect(f"{what}: the question closes", gone_within(CAPTION, GIVE_UP_TIMEOUT), True)
         failures.expect(f"{what}: exit code", exit_within(process, GIVE_UP_TIMEOUT), 1)
-        failures.expect(f"{what}: HOME's tree", world.tree(), before)
-        failures.expect(f"{what}: trash", os.path.exists(world.trash), False)
-        failures.expect(f"{what}: standard output and error", world.output(), (b"", STOPPED_LINE))
+        check_untouched(failures, world, before, what, STOPPED_LINE)
 
 
 # The first folder is long enough (several seconds under SLOW_RENAMES) that a press or a signal
