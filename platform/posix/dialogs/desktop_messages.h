@@ -16,30 +16,42 @@ struct box_request {
     unsigned type = 0;
     std::string caption;
     std::string text;
+    bool operator==(const box_request&) const = default;
 };
 struct box_dismiss {  // the box is to close as its close button closes it
     long box = 0;
+    bool operator==(const box_dismiss&) const = default;
 };
 struct progress_update {  // shows the window, or updates it where it shows
     long window = 0;
     long done = 0;
     long total = 0;
     std::string title;
+    bool operator==(const progress_update&) const = default;
 };
 struct progress_close {
     long window = 0;
+    bool operator==(const progress_close&) const = default;
 };
 
 // From the helper.
-struct helper_ready {};       // GTK loaded, the display open
-struct helper_no_display {};  // neither
-struct helper_alive {};       // the heartbeat of its main loop, a round trip to the display each
+struct helper_ready {  // GTK loaded, the display open
+    bool operator==(const helper_ready&) const = default;
+};
+struct helper_no_display {  // neither
+    bool operator==(const helper_no_display&) const = default;
+};
+struct helper_alive {  // the heartbeat of its main loop, a round trip to the display each
+    bool operator==(const helper_alive&) const = default;
+};
 struct box_answer {
     long box = 0;
     int result = 0;  // IDOK..IDNO, or 0 for a box it cannot draw
+    bool operator==(const box_answer&) const = default;
 };
 struct progress_cancelled {  // Cancel, Escape or the close button of that window
     long window = 0;
+    bool operator==(const progress_cancelled&) const = default;
 };
 
 using desktop_message = std::variant<box_request, box_dismiss, progress_update, progress_close, helper_ready,
