@@ -5,8 +5,10 @@
 #include <pty.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -483,6 +485,64 @@ TEST(e2e, a_second_start_waits_for_the_first_to_end) {
     EXPECT_EQ(first.exit_code(), 1);
     ASSERT_TRUE(second.answer({{welcome_prompt, "c"}}));
     EXPECT_EQ(second.exit_code(), 1);
+}
+
+// Whether the process comes to sit in a write(2), for a generous while at most.
+bool comes_to_block_in_write(pid_t pid) {
+    for (int i = 0; i < 300; ++i) {
+        std::ifstream entry("/proc/" + std::to_string(pid) + "/syscall");
+        long number = -1;
+        if (entry >> number && number == SYS_write) return true;
+        poll(nullptr, 0, 20);
+    }
+    return false;
+}
+
+// The exit code once the process ends within a generous while; -1 after that, when it is
+// killed (a run that waits for ever must not hang the suite).
+int exit_code_within(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        poll(nullptr, 0, 100);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// A stop that comes while a second start writes that it waits (its standard error a full pipe,
+// so that the line takes as long as the reader takes) ends that start at once, as a stop during
+// the wait does: exit code 1, no box.
+TEST(e2e, a_stop_while_a_second_start_says_it_waits_ends_it) {
+    home_folder h;
+    h.old_profile();
+    // The first run, as far as the lock goes.
+    const int first = open(h.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    while (write(err[1], filler.data(), filler.size()) > 0) {
+    }
+    ASSERT_EQ(fcntl(err[1], F_SETFL, 0), 0);  // the program's writes block
+    terminal_run second(h, [&] { dup2(err[1], 2); });
+    close(err[1]);
+    ASSERT_TRUE(comes_to_block_in_write(second.pid));
+    kill(second.pid, SIGTERM);
+    for (char buf[4096]; read(err[0], buf, sizeof buf) > 0;) {
+    }
+    EXPECT_EQ(exit_code_within(second.pid), 1);
+    for (struct pollfd p {second.master, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+        char buf[4096];
+        const ssize_t n = read(second.master, buf, sizeof buf);
+        if (n <= 0) break;
+        second.screen.append(buf, static_cast<std::size_t>(n));
+    }
+    close(second.master);
+    close(err[0]);
+    close(first);
+    EXPECT_EQ(second.screen.find("Welcome"), std::string::npos) << second.screen;
 }
 
 TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
