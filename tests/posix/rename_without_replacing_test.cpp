@@ -46,6 +46,17 @@ void without_no_replace_rename(bool across) {
     }
 }
 
+// One file, a.wav, to move from s into the folder d, in a throwaway home.
+struct one_file_to_move {
+    sandbox box;
+    fs::path s = box.root / "s", d = box.root / "d";
+    one_file_to_move() {
+        write_file(s / "a.wav", "ours");
+        fs::create_directories(d);
+    }
+    shell_result move() const { return shell_move(wide_path(s) + u"\\*.*", wide_path(d)); }
+};
+
 void no_terminal(const sandbox& box) { posix::set_terminal_path_for_tests((box.root / "no terminal").c_str()); }
 
 // Another run of the program that holds the target folder's lock: it has looked, found the
@@ -74,21 +85,19 @@ int flock_beside_the_other_run(int fd, int operation) {
 TEST(rename_without_replacing, without_links_the_target_folders_lock_keeps_another_runs_file) {
     for (const move_way& way : move_ways) {
         SCOPED_TRACE(way.label);
-        sandbox box;
-        const fs::path s = box.root / "s", d = box.root / "d";
-        write_file(s / "a.wav", "ours");
-        write_file(box.root / "other" / "a.wav", "the other run's");
-        fs::create_directories(d);
-        other.its_file = box.root / "other" / "a.wav";
+        const one_file_to_move m;
+        const fs::path &s = m.s, &d = m.d;
+        write_file(m.box.root / "other" / "a.wav", "the other run's");
+        other.its_file = m.box.root / "other" / "a.wav";
         other.its_target = d / "a.wav";
         other.folder_fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(other.folder_fd, 0);
         ASSERT_EQ(::flock(other.folder_fd, LOCK_EX), 0);
-        no_terminal(box);
+        no_terminal(m.box);
         without_no_replace_rename(way.across);
         posix::fail_syscall(sys::linkat, 1, EPERM, true);
         posix::syscalls().flock = flock_beside_the_other_run;
-        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        const shell_result r = m.move();
         posix::reset_syscall_faults();
         posix::reset_syscalls();
         other_run_finishes();  // where the layer never waited for it
@@ -112,15 +121,13 @@ int appear_where_links_fail(sys which, long) {
 TEST(rename_without_replacing, a_name_taken_before_the_fallback_without_links_is_never_replaced) {
     for (const move_way& way : move_ways) {
         SCOPED_TRACE(way.label);
-        sandbox box;
-        const fs::path s = box.root / "s", d = box.root / "d";
-        write_file(s / "a.wav", "ours");
-        fs::create_directories(d);
-        no_terminal(box);
+        const one_file_to_move m;
+        const fs::path &s = m.s, &d = m.d;
+        no_terminal(m.box);
         without_no_replace_rename(way.across);
         appearing_at = d / "a.wav";
         posix::set_syscall_gate(appear_where_links_fail);
-        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        const shell_result r = m.move();
         posix::reset_syscall_faults();
         EXPECT_EQ(read_file(d / "a.wav"), "appeared meanwhile");
         EXPECT_EQ(read_file(s / "a.wav"), "ours");
@@ -134,13 +141,11 @@ TEST(rename_without_replacing, a_name_taken_before_the_fallback_without_links_is
 TEST(rename_without_replacing, an_old_name_that_cannot_go_leaves_the_file_where_it_was) {
     for (const int error : {EACCES, EROFS, EIO}) {
         SCOPED_TRACE(std::strerror(error));
-        sandbox box;
-        const fs::path s = box.root / "s", d = box.root / "d";
-        write_file(s / "a.wav", "ours");
-        fs::create_directories(d);
+        const one_file_to_move m;
+        const fs::path &s = m.s, &d = m.d;
         without_no_replace_rename(false);
         posix::fail_syscall(sys::unlinkat, 1, error);
-        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        const shell_result r = m.move();
         posix::reset_syscall_faults();
         EXPECT_NE(r.code, 0);
         EXPECT_EQ(listing(s), std::vector<std::string>{"a.wav"});
@@ -169,15 +174,13 @@ int another_run_takes_the_temporary_name(sys which, long) {
 }
 
 TEST(rename_without_replacing, a_temporary_name_another_run_took_meanwhile_stays_with_its_file) {
-    sandbox box;
-    const fs::path s = box.root / "s", d = box.root / "d";
-    write_file(s / "a.wav", "ours");
-    fs::create_directories(d);
+    const one_file_to_move m;
+    const fs::path &s = m.s, &d = m.d;
     without_no_replace_rename(true);
     copies_folder = d;
     linked = taken_over = false;
     posix::set_syscall_gate(another_run_takes_the_temporary_name);
-    const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+    const shell_result r = m.move();
     posix::reset_syscall_faults();
     ASSERT_TRUE(taken_over);
     EXPECT_EQ(r.code, 0);
