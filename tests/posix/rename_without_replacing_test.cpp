@@ -18,6 +18,7 @@
 #include "platform/posix/dialogs/terminal.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/kernel/win32_errors.h"
+#include "tests/posix/fake_terminal.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
 #include "tests/support/test_files.h"
@@ -107,6 +108,49 @@ TEST(rename_without_replacing, without_links_the_target_folders_lock_keeps_anoth
         EXPECT_TRUE(r.aborted);
         EXPECT_EQ(listing(d), std::vector<std::string>{"a.wav"});
     }
+}
+
+// A Yes sent the file in the way to the trash and the new file then failed to arrive: the old
+// one goes back through the same fallback, into the target folder under that folder's lock, so
+// that a file another run put there meanwhile stays, and the old one stays in the trash.
+bool copy_failed = false;
+int other_run_starts_once_the_copy_failed(sys which, long nth) {
+    if (which == sys::renameat && nth == 2) {  // the copy's rename into place; the first sent the old file away
+        copy_failed = true;
+        return EIO;
+    }
+    if (which != sys::linkat) return 0;
+    if (copy_failed && other.folder_fd < 0 && !fs::exists(other.its_target)) {
+        other.folder_fd = ::open(other.its_target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_EQ(::flock(other.folder_fd, LOCK_EX), 0);
+        copy_failed = false;
+    }
+    return EPERM;
+}
+
+TEST(rename_without_replacing, a_file_back_from_the_trash_never_replaces_another_runs_file) {
+    one_file_to_move m;
+    fake_terminal tty;
+    write_file(m.d / "a.wav", "the old one");
+    write_file(m.box.root / "other" / "a.wav", "the other run's");
+    other.its_file = m.box.root / "other" / "a.wav";
+    other.its_target = m.d / "a.wav";
+    other.folder_fd = -1;
+    copy_failed = false;
+    tty.answer({"y"});
+    without_no_replace_rename(true);
+    posix::set_syscall_gate(other_run_starts_once_the_copy_failed);
+    posix::syscalls().flock = flock_beside_the_other_run;
+    const shell_result r = m.move();
+    posix::reset_syscall_faults();
+    posix::reset_syscalls();
+    other_run_finishes();
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(read_file(m.s / "a.wav"), "ours");
+    EXPECT_EQ(read_file(m.d / "a.wav"), "the other run's");
+    EXPECT_EQ(listing(m.d), std::vector<std::string>{"a.wav"});
+    EXPECT_EQ(read_file(m.box.trash / "files" / "a.wav"), "the old one");
+    EXPECT_EQ(info_files(m.box.trash).size(), 1u);
 }
 
 // Without links the fallback looks before it renames: a file that took the name after the

@@ -112,6 +112,8 @@ TEST(untyped_listing, a_later_run_clears_the_same_unfinished_copies) {
         write_file(d / ".tivalde-partial-fe01-78-1", "");
         write_file(d / ".tivalde-partial-fe01-79", "a whole copy, not marked: it may be someone's");
         write_file(d / ".tivalde-partial-notes", "");
+        write_file(d / ".tivalde-partial-fe01-7g", "");
+        write_file(d / ".tivalde-partial-fe01-78-1a", "");
         write_file(d / ".tivalde-partial-fe01-7b" / "inside.wav", "");
         fs::create_symlink("new.wav", d / ".tivalde-partial-fe01-7c");
         list_entries(kind);
@@ -119,10 +121,12 @@ TEST(untyped_listing, a_later_run_clears_the_same_unfinished_copies) {
         posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
         EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
         posix::reset_syscall_faults();
-        EXPECT_EQ(listing(d), (std::vector<std::string>{".tivalde-partial-fe01-79", ".tivalde-partial-fe01-7b/",
+        EXPECT_EQ(listing(d), (std::vector<std::string>{".tivalde-partial-fe01-78-1a", ".tivalde-partial-fe01-79",
+                                                        ".tivalde-partial-fe01-7b/",
                                                         ".tivalde-partial-fe01-7b/inside.wav",
                                                         ".tivalde-partial-fe01-7c -> new.wav",
-                                                        ".tivalde-partial-notes", "new.wav"}));
+                                                        ".tivalde-partial-fe01-7g", ".tivalde-partial-notes",
+                                                        "new.wav"}));
         EXPECT_EQ(read_file(d / "new.wav"), "n");
     }
 }
