@@ -188,6 +188,21 @@ def case_cancel_at_welcome(world, program, failures):
         check_untouched(failures, world, before)
 
 
+def share_without_hicolor(root):
+    """A data folder of the world's own that stands for /usr/share without the hicolor theme,
+    where an installed package puts the program's icon: GTK still finds its MIME database and
+    the other themes, which it needs to show a box at all."""
+    share = os.path.join(root, "share-without-hicolor")
+    os.makedirs(os.path.join(share, "icons"))
+    for name in os.listdir("/usr/share"):
+        if name != "icons":
+            os.symlink(os.path.join("/usr/share", name), os.path.join(share, name))
+    for name in os.listdir("/usr/share/icons"):
+        if name != "hicolor":
+            os.symlink(os.path.join("/usr/share/icons", name), os.path.join(share, "icons", name))
+    return share
+
+
 def case_a_theme_without_the_icon(world, program, failures):
     """Where the icon theme lacks the program's icon, the box shows as before, in the taskbar,
     with no icon of the program's and not a word on the diagnostic streams."""
@@ -195,7 +210,7 @@ def case_a_theme_without_the_icon(world, program, failures):
     for relative, content in OLD_PROFILE.items():
         world.put(relative, content)
     before = world.tree()
-    process = world.start(program, {"XDG_DATA_DIRS": "/usr/share"})
+    process = world.start(program, {"XDG_DATA_DIRS": share_without_hicolor(world.root)})
     try:
         box = atspi_boxes.next_box(process)
         if box is None:

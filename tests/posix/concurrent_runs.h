@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "fileops/shell_ops.h"
+
 enum class hold_point {
     sync,  // the first sync of the target's file system: every copy of the batch is written
     copy,  // the first call that copies bytes: the copy is open and still empty
@@ -18,7 +20,7 @@ struct run_options {
     bool across = false;     // the first rename answers EXDEV, as between two file systems
     bool no_tmpfile = false; // O_TMPFILE answers EOPNOTSUPP, as on FUSE, vfat or NFS
     long abort_at = 0;       // killed at this system call of the run instead; 0: not
-    unsigned short flags = 0x5280;  // the sound-bank move's
+    unsigned short flags = move_flags;  // the sound-bank move's
 };
 
 struct move_paths {

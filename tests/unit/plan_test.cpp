@@ -22,10 +22,10 @@ known_folders resolved() {
     return folders;
 }
 
-// "{D}" and "{L}" stand for the two base folders.
+// "{Documents}" and "{LocalAppData}" stand for the two base folders.
 std::string expand(std::string text) {
-    for (const auto& [mark, base] : {std::pair{std::string("{D}"), utf8(D)},
-                                     std::pair{std::string("{L}"), utf8(L)}}) {
+    for (const auto& [mark, base] : {std::pair{std::string("{Documents}"), utf8(D)},
+                                     std::pair{std::string("{LocalAppData}"), utf8(L)}}) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
             text.replace(at, mark.size(), base);
     }
@@ -104,14 +104,14 @@ TEST(OldProductData, EveryRowRunsInOrderWithItsLine) {
     folder(L + u"Kelvor", true);
     const summary_set lines = run(old_product_data_steps);
     EXPECT_EQ(actions(), recycled({
-                             "Force delete dir: ", "{D}Tivalde\\Lark Beta\\Database",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Lark",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Lark Beta",
-                             "Force delete file: ", "{D}Tivalde\\Summit Beta\\Database",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit Beta",
-                             "Delete dir, because empty: ", "{L}Kelvor\\Tivalde",
-                             "Delete dir, because empty: ", "{L}Kelvor",
+                             "Force delete dir: ", "{Documents}Tivalde\\Lark Beta\\Database",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Lark",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Lark Beta",
+                             "Force delete file: ", "{Documents}Tivalde\\Summit Beta\\Database",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Summit",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Summit Beta",
+                             "Delete dir, because empty: ", "{LocalAppData}Kelvor\\Tivalde",
+                             "Delete dir, because empty: ", "{LocalAppData}Kelvor",
                          }));
     EXPECT_EQ(lines, (summary_set{u"Old Tivalde Lark database removed",
                                   u"Old Tivalde Lark application data removed",
@@ -143,16 +143,17 @@ TEST(OldProductData, OnlyTheEmptyFolderStepsRunWhenBothEditionsAreKept) {
     decision_flags flags;
     flags.keep_lark_data = flags.keep_summit_data = true;
     EXPECT_EQ(run(old_product_data_steps, flags), summary_set{u"Empty folders removed"});
-    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{L}Kelvor"}));
+    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{LocalAppData}Kelvor"}));
 }
 
 // The first move makes the common folder; the later ones find it there.
 events moved_out(const char* from, bool makes_the_common_folder) {
-    events steps = {std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks"};
-    if (makes_the_common_folder) steps.push_back("mkdir {D}Tivalde\\Sound Banks");
-    steps.push_back(std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks");
-    steps.push_back(std::string("out: Delete dir, because empty: {D}") + from);
-    steps.push_back(std::string("shell FO_DELETE {D}") + from);
+    events steps = {std::string("out: Move, because non-empty: {Documents}") + from +
+                    " -> {Documents}Tivalde\\Sound Banks"};
+    if (makes_the_common_folder) steps.push_back("mkdir {Documents}Tivalde\\Sound Banks");
+    steps.push_back(std::string("shell FO_MOVE {Documents}") + from + "\\*.* -> {Documents}Tivalde\\Sound Banks");
+    steps.push_back(std::string("out: Delete dir, because empty: {Documents}") + from);
+    steps.push_back(std::string("shell FO_DELETE {Documents}") + from);
     return expand(steps);
 }
 
@@ -201,8 +202,8 @@ TEST(SoundBanks, WithoutTheMoveOnlyEmptyOldFoldersGoWithOneLine) {
     folder(D + u"Tivalde\\Common\\Sound Banks", true);
     folder(D + u"Tivalde\\Sound Banks", true);  // the common target is never removed
     const summary_set lines = run(sound_bank_steps);
-    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{D}Tivalde\\Lark\\Sound Banks",
-                                   "Delete dir, because empty: ", "{D}Tivalde\\Common\\Sound Banks"}));
+    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{Documents}Tivalde\\Lark\\Sound Banks",
+                                   "Delete dir, because empty: ", "{Documents}Tivalde\\Common\\Sound Banks"}));
     EXPECT_EQ(lines, summary_set{u"Empty Sound Bank folders removed"});
 }
 
@@ -229,23 +230,23 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
     const summary_set lines = run(beta_leftover_steps);
 
     events expected = recycled({
-        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\library-1.db-wal",
-        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\Preferences.bak",
-        "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Cropped Audio",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde\\Crash Dumps",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit Beta\\0.9",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde Alpha",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde Beta",
+        "Force delete file: ", "{Documents}Tivalde\\Lark Beta\\Database\\library-1.db-wal",
+        "Force delete file: ", "{Documents}Tivalde\\Lark Beta\\Database\\Preferences.bak",
+        "Delete dir, because empty: ", "{Documents}Tivalde\\Summit Beta\\Cropped Audio",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Crash Dumps",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Summit Beta\\0.9",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde Alpha",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde Beta",
     });
-    const events move = expand(events{"out: Move: {D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
-         "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json",
-         "shell FO_MOVE {D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
-         "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json"});
+    const events move = expand(events{"out: Move: {Documents}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
+         "{Documents}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json",
+         "shell FO_MOVE {Documents}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
+         "{Documents}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json"});
     expected.insert(expected.end(), move.begin(), move.end());
     const events rest = recycled({
-        "Force delete dir: ", "{D}Tivalde Beta\\Summit\\0.9",
-        "Force delete dir: ", "{D}Tivalde Beta\\Summit\\Cache",
-        "Delete dir, because empty: ", "{D}Tivalde Beta\\Summit",
+        "Force delete dir: ", "{Documents}Tivalde Beta\\Summit\\0.9",
+        "Force delete dir: ", "{Documents}Tivalde Beta\\Summit\\Cache",
+        "Delete dir, because empty: ", "{Documents}Tivalde Beta\\Summit",
     });
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(actions(), expected);
@@ -261,8 +262,8 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
 
 // Step 9: the user database of the first 0.9.4 beta and its journal, WAL and shared memory
 // move as one unit.
-const std::string db_source = "{D}Tivalde Beta\\Summit\\0.9\\user-1.db";
-const std::string db_target = "{D}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+const std::string db_source = "{Documents}Tivalde Beta\\Summit\\0.9\\user-1.db";
+const std::string db_target = "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
 
 // A "Move: " line and the shell call it announces.
 events move(const std::string& from, const std::string& to) {
@@ -521,14 +522,14 @@ TEST(EmptyFolderSweep, InsideOutWithTwoLines) {
         folder(D + f, true);
     const summary_set lines = run(empty_folder_sweep_steps);
     EXPECT_EQ(actions(), recycled({
-                             "Delete dir, because empty: ", "{D}Tivalde\\Lark Beta\\Database",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Database",
-                             "Delete dir, because empty: ", "{D}Tivalde Alpha",
-                             "Delete dir, because empty: ", "{D}Tivalde Beta",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Common",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Lark Beta",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta",
-                             "Delete dir, because empty: ", "{D}Tivalde",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Lark Beta\\Database",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Summit Beta\\Database",
+                             "Delete dir, because empty: ", "{Documents}Tivalde Alpha",
+                             "Delete dir, because empty: ", "{Documents}Tivalde Beta",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Common",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Lark Beta",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Summit Beta",
+                             "Delete dir, because empty: ", "{Documents}Tivalde",
                          }));
     EXPECT_EQ(lines, (summary_set{u"Empty database folders removed", u"Empty Tivalde documents folders removed"}));
 }

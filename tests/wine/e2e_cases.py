@@ -8,8 +8,8 @@ Each case gives
             summary(...) text; action is "click ID" (through the box helper) or "key NAME"
             (pressed with xdotool);
   exit_code the process's exit code;
-  out, err  the diagnostic lines on each stream, "{D}" and "{L}" standing for the Documents and
-            LocalAppData folders as the program resolves them (with their trailing "\");
+  out, err  the diagnostic lines on each stream, "{Documents}" and "{LocalAppData}" standing
+            for those folders as the program resolves them (with their trailing "\");
   final     the trees after the run, in the form of setup (None: the same as setup);
   trash     what lands in the trash: (area, relative path, tree of the item as trashed).
 
@@ -60,8 +60,8 @@ def summary(*lines):
 # The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
 # with no source the shell fails and nothing is reported.
 FIRST_BETA_MOVES = [
-    r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
-    r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+    r"Move: {Documents}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {Documents}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+    r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db",
 ]
 
 # A small profile for the cases that end before anything is done.
@@ -98,10 +98,10 @@ LARK_KEPT_FINAL = {
     "LocalAppData": {"Kelvor/Tivalde/Lark/settings.xml": "<lark/>"},
 }
 LARK_KEPT_OUT = [
-    r"Force delete dir: {D}Tivalde\Summit Beta\Database",
-    r"Force delete dir: {L}Kelvor\Tivalde\Summit",
+    r"Force delete dir: {Documents}Tivalde\Summit Beta\Database",
+    r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Summit",
     *FIRST_BETA_MOVES,
-    r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+    r"Delete dir, because empty: {Documents}Tivalde\Summit Beta",
 ]
 LARK_KEPT_TRASH = [
     ("Documents", "Tivalde/Summit Beta/Database", {
@@ -122,11 +122,11 @@ SUMMIT_KEPT_FINAL = {
     "LocalAppData": {"Kelvor/Tivalde/Summit/settings.xml": "<summit/>"},
 }
 SUMMIT_KEPT_OUT = [
-    r"Force delete dir: {D}Tivalde\Lark Beta\Database",
-    r"Force delete dir: {L}Kelvor\Tivalde\Lark",
-    r"Force delete file: {D}Tivalde\Summit Beta\Database\library-1.bak",
+    r"Force delete dir: {Documents}Tivalde\Lark Beta\Database",
+    r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Lark",
+    r"Force delete file: {Documents}Tivalde\Summit Beta\Database\library-1.bak",
     *FIRST_BETA_MOVES,
-    r"Delete dir, because empty: {D}Tivalde\Lark Beta",
+    r"Delete dir, because empty: {Documents}Tivalde\Lark Beta",
 ]
 SUMMIT_KEPT_TRASH = [
     ("Documents", "Tivalde/Lark Beta/Database", {
@@ -208,26 +208,26 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Force delete dir: {D}Tivalde\Lark Beta\Database",
-            r"Force delete dir: {L}Kelvor\Tivalde\Lark",
-            r"Force delete dir: {L}Kelvor\Tivalde\Lark Beta",
-            r"Force delete dir: {D}Tivalde\Summit Beta\Database",
-            r"Force delete dir: {L}Kelvor\Tivalde\Summit",
-            r"Force delete dir: {L}Kelvor\Tivalde\Summit Beta",
-            r"Delete dir, because empty: {D}Tivalde\Common\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta\Recorded Audio",
-            r"Force delete dir: {L}Kelvor\Tivalde\Crash Dumps",
-            r"Force delete dir: {L}Kelvor\Tivalde Alpha",
-            r"Force delete dir: {L}Kelvor\Tivalde Beta",
+            r"Force delete dir: {Documents}Tivalde\Lark Beta\Database",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Lark",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Lark Beta",
+            r"Force delete dir: {Documents}Tivalde\Summit Beta\Database",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Summit",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Summit Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Common\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta\Recorded Audio",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Crash Dumps",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde Alpha",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde Beta",
             *FIRST_BETA_MOVES,
-            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
-            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
-            r"Delete dir, because empty: {D}Tivalde Alpha",
-            r"Delete dir, because empty: {D}Tivalde Beta",
-            r"Delete dir, because empty: {D}Tivalde\Common",
-            r"Delete dir, because empty: {D}Tivalde\Lark Beta",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta",
-            r"Delete dir, because empty: {D}Tivalde",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {Documents}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {Documents}Tivalde Alpha",
+            r"Delete dir, because empty: {Documents}Tivalde Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Common",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta",
+            r"Delete dir, because empty: {Documents}Tivalde",
         ],
         err=[],
         # Emptying Kelvor\Tivalde happens after its own empty-folder step: it stays for a later run.
@@ -308,13 +308,13 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
-            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db-wal -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
-            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
-            r"Force delete dir: {D}Tivalde Beta\Summit\0.9",
-            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
-            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
-            r"Delete dir, because empty: {D}Tivalde Beta",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {Documents}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db-wal -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\0.9",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {Documents}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {Documents}Tivalde Beta",
         ],
         err=[],
         final={
@@ -351,15 +351,15 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Summit Beta\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Common\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Common\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit Beta\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Common\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Common\Sound Banks",
             *FIRST_BETA_MOVES,
-            r"Delete dir, because empty: {D}Tivalde\Common",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Common",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta",
         ],
         err=[],
         final={
@@ -396,10 +396,10 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit\Sound Banks",
             *FIRST_BETA_MOVES,
         ],
         err=[],
@@ -432,9 +432,9 @@ CASES = {
                (summary("Tivalde Summit Sound Banks moved"), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit\Sound Banks",
             *FIRST_BETA_MOVES,
         ],
         err=[],

@@ -252,8 +252,8 @@ AREAS = ("Documents", "LocalAppData", "ProgramFilesX86")
 
 
 def expected_lines(world, lines):
-    text = "".join(line.replace("{D}", world.windows_area("Documents"))
-                   .replace("{L}", world.windows_area("LocalAppData")) + "\r\n" for line in lines)
+    text = "".join(line.replace("{Documents}", world.windows_area("Documents"))
+                   .replace("{LocalAppData}", world.windows_area("LocalAppData")) + "\r\n" for line in lines)
     return text.encode("latin-1")
 
 
