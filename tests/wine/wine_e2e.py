@@ -327,6 +327,15 @@ PROGRAM_IMAGE = "tivalde-cleanup.exe"
 SECOND_BOX_DEADLINE_MS = 10000
 
 
+def expect_exit(process, code, what, failures):
+    try:
+        got = process.wait(timeout=PROGRAM_EXIT_TIMEOUT)
+        if got != code:
+            failures.append(f"{what}: exit code {got}, expected {code}")
+    except subprocess.TimeoutExpired:
+        failures.append(f"{what} did not end after Cancel")
+
+
 def run_second_start(program, helper_exe):
     """A second start waits for the first run: the first is held at its welcome box while the
     second starts, no second box appears, and the second's welcome box shows only once the
@@ -364,23 +373,13 @@ def run_second_start(program, helper_exe):
                 rc, out = helper(world, helper_exe, "click", "IDCANCEL")
                 if rc != 0:
                     failures.append(f"the first welcome box did not take Cancel: {rc} {out!r}")
-                try:
-                    first_exit = processes[0].wait(timeout=PROGRAM_EXIT_TIMEOUT)
-                    if first_exit != 1:
-                        failures.append(f"first run: exit code {first_exit}, expected 1")
-                except subprocess.TimeoutExpired:
-                    failures.append("the first run did not end after Cancel")
+                expect_exit(processes[0], 1, "the first run", failures)
                 rc, out = helper(world, helper_exe, "click", "IDCANCEL")
                 if rc == 0:
                     check_box(parse_box(out), "welcome", failures, 1)
                 else:
                     failures.append(f"the second start shows no welcome box after the first ended: {rc} {out!r}")
-                try:
-                    second_exit = processes[1].wait(timeout=PROGRAM_EXIT_TIMEOUT)
-                    if second_exit != 1:
-                        failures.append(f"second run: exit code {second_exit}, expected 1")
-                except subprocess.TimeoutExpired:
-                    failures.append("the second run did not end after Cancel")
+                expect_exit(processes[1], 1, "the second run", failures)
         finally:
             for process in processes:
                 if process.poll() is None:
