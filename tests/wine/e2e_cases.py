@@ -59,7 +59,7 @@ def summary(*lines):
 
 
 # The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
-# with no source the shell fails and nothing is reported.
+# with no source no folder is made for them, the shell fails and nothing is reported.
 FIRST_BETA_MOVES = [
     r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
     r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
