@@ -776,8 +776,47 @@ std::vector<scenario_case> make_cases() {
             "Documents/Tivalde Beta/Summit",
             "Documents/Tivalde Beta",
         },
-        .differs_under_wine =
-            "Wine 8 returns ERROR_CANCELLED for a move to a full path whose folders are missing",
+    });
+
+    // The database with its log arrives in a folder made for it; the missing settings get none.
+    cases.push_back({
+        .name = "a_missing_source_makes_no_folder_the_database_unit_gets_one",
+        .initial = with_bare({
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+        }),
+        .runs = {{
+            .answers = {ok, no, no, ok},
+            .out_lines = {
+                move_settings,
+                "Move: {Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-wal -> " "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
+                move_user_db,
+                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                "Delete dir, because empty: {Documents}Tivalde Beta",
+            },
+            .boxes = {welcome, lark_question, summit_question, summary},
+            .summary = {
+                u"Empty Tivalde documents folders removed",
+                u"Empty folders removed",
+                u"First Summit Beta 0.9.4 data removed",
+                u"First Summit Beta 0.9.4 user database moved",
+            },
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Summit Beta/",
+            "Documents/Tivalde/Summit Beta/Databases/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db < Documents/Tivalde Beta/Summit/0.9/user-1.db",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal < Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+        }),
+        .trash = {
+            "Documents/Tivalde Beta/Summit/0.9",
+            "Documents/Tivalde Beta/Summit",
+            "Documents/Tivalde Beta",
+        },
     });
 
     cases.push_back({

@@ -300,8 +300,13 @@ const cleanup_step* row(std::span<const cleanup_step> phase, int number) {
 
 const summary_set unit_line = {u"First Summit Beta 0.9.4 user database moved"};
 
+const std::u16string unit_target_folder = D + u"Tivalde\\Summit Beta\\Databases\\0.9";
+
 // Step 9 alone on the scripted files, the shell answering as `shell` says and taking effect.
+// The target's folder is there, as a half-done or blocked unit leaves it; a missing one has its
+// own test.
 summary_set run_unit(const std::map<int, rec::shell_answer>& shell) {
+    folder(unit_target_folder);
     shell_takes_effect();
     rec::the_script().shell_answers = shell;
     const cleanup_step* step_9 = row(beta_leftover_steps, 9);
@@ -453,6 +458,7 @@ TEST(BetaLeftovers, AStopRequestedInsideTheUnitTakesEffectAfterIt) {
     shell_takes_effect();
     for (const char16_t* suffix : {u"", u"-journal", u"-wal"}) file(source + suffix);
     folder(D + u"Tivalde Beta\\Summit\\0.9");
+    folder(unit_target_folder);
     rec::the_script().stop_after_shell_call = 1;
     summary_set lines;
     EXPECT_FALSE(run_phase(std::span(step_9, 2), {}, resolved(), lines));
@@ -510,6 +516,73 @@ TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
         EXPECT_EQ(actions(), expand(c.actions)) << c.what;
         EXPECT_EQ(lines, c.summary ? unit_line : summary_set{}) << c.what;
         EXPECT_EQ(unit_files_at(source), c.left_at_source) << c.what;
+    }
+}
+
+// Steps 8 and 9 make the folder their target goes into, first and without a line, when their
+// source is there and that folder is missing: a shell may fail a one-file move into folders
+// that do not exist, and the old folder would then go to the trash with the file still in it.
+TEST(BetaLeftovers, AGuardedMoveMakesItsTargetFolderFirstWhenItsSourceIsThere) {
+    enum class there { absent, a_file, a_folder, unreadable };
+    struct folder_case {
+        const char* what;
+        int step;
+        there source;
+        there target_folder;
+        bool target_file;      // the target itself holds a file: the move does not run
+        std::vector<const char16_t*> companions;  // beside the database
+        events actions;
+    };
+    const std::string settings_source = "{D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json";
+    const std::string settings_target = "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json";
+    const events settings_move = move(settings_source, settings_target);
+    const events made_settings = {"mkdir {D}Tivalde\\Summit Beta\\Settings\\0.9.4"};
+    const events made_databases = {"mkdir {D}Tivalde\\Summit Beta\\Databases\\0.9"};
+    using enum there;
+    const folder_case cases[] = {
+        {"settings there, folder missing: made, then the move", 8, a_file, absent, false, {},
+         concat({made_settings, settings_move})},
+        {"a folder in the settings file's place moves too, into a made folder", 8, a_folder, absent, false, {},
+         concat({made_settings, settings_move})},
+        {"no settings: nothing made, the move is tried and fails", 8, absent, absent, false, {}, settings_move},
+        {"the settings' query fails: nothing made", 8, unreadable, absent, false, {}, settings_move},
+        {"the folder is there: nothing made", 8, a_file, a_folder, false, {}, settings_move},
+        {"the folder's query fails: nothing made, the move decides", 8, a_file, unreadable, false, {}, settings_move},
+        {"the settings' target exists: no folder, no line, no move", 8, a_file, a_folder, true, {}, {}},
+        {"database there, folder missing: made before its first move", 9, a_file, absent, false, {},
+         concat({made_databases, database_move})},
+        {"database and companions: the folder comes before the journal's move", 9, a_file, absent, false,
+         {u"-journal", u"-wal"},
+         concat({made_databases, companion_out("-journal"), companion_out("-wal"), database_move})},
+        {"no database: nothing made, its companions stay", 9, absent, absent, false, {u"-journal"},
+         database_move},
+        {"the database's query fails: nothing made", 9, unreadable, absent, false, {}, database_move},
+        {"the database's folder is there: nothing made", 9, a_file, a_folder, false, {}, database_move},
+        {"the database's target exists: no folder, no line, no move", 9, a_file, a_folder, true, {}, {}},
+    };
+    for (const folder_case& c : cases) {
+        rec::scope recording;
+        const bool settings = c.step == 8;
+        const std::u16string source = settings ? D + u"Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json" : unit_source;
+        const std::u16string target =
+            settings ? D + u"Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json" : unit_target;
+        const std::u16string target_folder = settings ? D + u"Tivalde\\Summit Beta\\Settings\\0.9.4" : unit_target_folder;
+        auto script_item = [](const std::u16string& path, there state) {
+            if (state == a_file) file(path);
+            if (state == a_folder) folder(path);
+            if (state == unreadable) rec::the_script().attribute_errors[path] = 5;
+        };
+        script_item(source, c.source);
+        script_item(target_folder, c.target_folder);
+        if (c.target_file) file(target);
+        for (const char16_t* suffix : c.companions) file(source + suffix);
+        shell_takes_effect();
+        // A source that is not there: the shell finds nothing to move.
+        if (c.source == absent || c.source == unreadable) rec::the_script().shell_answers[1] = {2, false};
+        const cleanup_step* step = row(beta_leftover_steps, c.step);
+        ASSERT_NE(step, nullptr) << c.what;
+        run(std::span(step, 1));
+        EXPECT_EQ(actions(), expand(c.actions)) << c.what;
     }
 }
 

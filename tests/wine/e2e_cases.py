@@ -14,10 +14,11 @@ Each case gives
   trash     what lands in the trash: (area, relative path, tree of the item as trashed).
 
 Every case stays clear of what Wine 8 does differently from Windows where that would only test
-Wine: the first-beta migration's target folders exist before the run. The sound-bank cases show
-what a user of the program under Wine meets: Wine's shell moves one matched file per source
-folder and refuses several, and it would take a missing target folder for a file's new name,
-which is why the program makes that folder first.
+Wine. The sound-bank cases show what a user of the program under Wine meets: Wine's shell moves
+one matched file per source folder and refuses several, and it would take a missing target
+folder for a file's new name, which is why the program makes that folder first. Wine's shell
+also fails a one-file move into folders that do not exist, so the program makes the first
+beta's target folders too, before it moves its settings and its database.
 """
 
 import os
@@ -58,7 +59,7 @@ def summary(*lines):
 
 
 # The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
-# with no source the shell fails and nothing is reported.
+# with no source no folder is made for them, the shell fails and nothing is reported.
 FIRST_BETA_MOVES = [
     r"Move: {Documents}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {Documents}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
     r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db",
@@ -326,6 +327,67 @@ CASES = {
         },
         trash=[
             ("Documents", "Tivalde Beta/Summit/0.9", {"0.9.4/": None, "notes.txt": "left behind"}),
+            ("Documents", "Tivalde Beta/Summit/Cache", {"cache.bin": "cache"}),
+            ("Documents", "Tivalde Beta/Summit", {}),
+            ("Documents", "Tivalde Beta", {}),
+        ],
+    ),
+    # The demo's profile, answered OK, No, No, Yes: none of the new folders exists yet. Each is
+    # made before its move, so the settings and the database with its log arrive, and only what
+    # the first beta left beside them goes to the trash with its old folder.
+    "first_beta_migration_into_new_folders": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Summit/Sound Banks/Pad.wav": "pad sample",
+                "Tivalde Beta/Summit/0.9/0.9.4/settings-1.json": "settings",
+                "Tivalde Beta/Summit/0.9/user-1.db": "user database",
+                "Tivalde Beta/Summit/0.9/user-1.db-wal": "write-ahead log",
+                "Tivalde Beta/Summit/Cache/cache.bin": "cache",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDNO"), ("sound bank question", "click IDYES"),
+               (summary(
+                   "Empty Tivalde documents folders removed",
+                   "Empty folders removed",
+                   "First Summit Beta 0.9.4 cache removed",
+                   "First Summit Beta 0.9.4 data removed",
+                   "First Summit Beta 0.9.4 settings moved",
+                   "First Summit Beta 0.9.4 user database moved",
+                   "Tivalde Lark Sound Banks moved",
+                   "Tivalde Summit Sound Banks moved",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db-wal -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
+            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+            r"Force delete dir: {D}Tivalde Beta\Summit\0.9",
+            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {D}Tivalde Beta",
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/": None,
+                "Tivalde/Summit/": None,
+                "Tivalde/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Sound Banks/Pad.wav": "pad sample",
+                "Tivalde/Summit Beta/Settings/0.9.4/settings-1.json": "settings",
+                "Tivalde/Summit Beta/Databases/0.9/user-1.db": "user database",
+                "Tivalde/Summit Beta/Databases/0.9/user-1.db-wal": "write-ahead log",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Lark/Sound Banks", {}),
+            ("Documents", "Tivalde/Summit/Sound Banks", {}),
+            ("Documents", "Tivalde Beta/Summit/0.9", {"0.9.4/": None}),
             ("Documents", "Tivalde Beta/Summit/Cache", {"cache.bin": "cache"}),
             ("Documents", "Tivalde Beta/Summit", {}),
             ("Documents", "Tivalde Beta", {}),
