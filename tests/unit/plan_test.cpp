@@ -533,11 +533,11 @@ TEST(BetaLeftovers, AGuardedMoveMakesItsTargetFolderFirstWhenItsSourceIsThere) {
         std::vector<const char16_t*> companions;  // beside the database
         events actions;
     };
-    const std::string settings_source = "{D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json";
-    const std::string settings_target = "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json";
+    const std::string settings_source = "{Documents}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json";
+    const std::string settings_target = "{Documents}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json";
     const events settings_move = move(settings_source, settings_target);
-    const events made_settings = {"mkdir {D}Tivalde\\Summit Beta\\Settings\\0.9.4"};
-    const events made_databases = {"mkdir {D}Tivalde\\Summit Beta\\Databases\\0.9"};
+    const events made_settings = {"mkdir {Documents}Tivalde\\Summit Beta\\Settings\\0.9.4"};
+    const events made_databases = {"mkdir {Documents}Tivalde\\Summit Beta\\Databases\\0.9"};
     using enum there;
     const folder_case cases[] = {
         {"settings there, folder missing: made, then the move", 8, a_file, absent, false, {},
