@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/posix/dialogs/terminal.h"
 #include "platform/win32_api.h"
 #include "tests/posix/concurrent_runs.h"
 #include "tests/posix/fake_terminal.h"
@@ -99,6 +100,34 @@ TEST(fuse_drive, a_clash_answered_yes_replaces_through_the_drives_trash_and_no_k
             }
         }
     }
+}
+
+// The new folder is a FUSE view of the old one: the file met there has another device and
+// inode, the same size, time and bytes, and is the source itself. The move completes as for a
+// killed move's copy, with the source in the trash: nothing is removed, so the file stays.
+TEST(fuse_drive, a_view_of_the_source_at_the_target_leaves_the_file_in_the_trash) {
+    NEEDS_DRIVES();
+    sandbox box;
+    const fs::path from = box.root / "Documents" / "Tivalde" / "Lark" / "Sound Banks";
+    const fs::path to = box.root / "Documents" / "Tivalde" / "Sound Banks";
+    std::string kick;
+    for (unsigned i = 0; i < 3000000; ++i) kick.push_back(static_cast<char>((i * 2654435761u) >> 24));
+    write_file(from / "kick.wav", kick);
+    fuse_view view(from, to);
+    ASSERT_EQ(view.error, "");
+    ASSERT_TRUE(read_file(to / "kick.wav") == kick);
+    posix::set_terminal_path_for_tests((box.root / "no terminal").c_str());
+    const shell_result r = shell_move(wide_path(from) + u"\\*.*", wide_path(to));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_TRUE(listing(from).empty());
+    EXPECT_TRUE(listing(to).empty());
+    EXPECT_EQ(listing(box.trash / "files"), std::vector<std::string>{"kick.wav"});
+    EXPECT_TRUE(read_file(box.trash / "files" / "kick.wav") == kick);  // 3 MB: not printed
+    const auto infos = info_files(box.trash);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NE(infos[0].second.find("\nPath=" + (box.root / "Documents" / "Tivalde" / "Lark" / "Sound%20Banks" / "kick.wav").string() + "\n"),
+              std::string::npos);
 }
 
 // Every file whole in one place, the source or the target; `settled` also wants no copy of the

@@ -208,7 +208,7 @@ void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
         }
         clash_answer answer = clash_answer::failed;
         if (error == EEXIST && attempt < 3)
-            answer = settle_clash(job, b.from_fd, e.name, e.before, *b.to, e.to_name);
+            answer = settle_clash(job, place{b.from_fd, *b.from_dir}, e.name, e.before, *b.to, e.to_name);
         else
             fail(job, error);
         if (answer == clash_answer::replace) e.replace = true;
@@ -280,7 +280,7 @@ void cross_add(move_job& job, cross_batch& b, const std::string& name, unsigned 
     if (!e.displaced) {
         struct stat there {};
         if (sys_fstatat(b.to->dir_fd, to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-            const clash_answer answer = settle_clash(job, b.from_fd, e.name, e.before, *b.to, to_name);
+            const clash_answer answer = settle_clash(job, place{b.from_fd, *b.from_dir}, e.name, e.before, *b.to, to_name);
             if (answer != clash_answer::replace && answer != clash_answer::gone) return;
             e.replace = answer == clash_answer::replace;
         } else if (errno != ENOENT) {

@@ -42,6 +42,7 @@ struct cross_entry {
 
 struct cross_batch {
     int from_fd = -1;
+    const std::string* from_dir = nullptr;  // the path of `from_fd`, for the trash
     const place* to = nullptr;
     bool across = false;  // set at the first EXDEV: every later entry would meet it too
     std::vector<cross_entry> entries;
@@ -53,7 +54,7 @@ struct cross_batch {
     std::map<std::pair<dev_t, ino_t>, std::string> linked_names;
     bool target_has_links = true;
     bool swept = false;  // unfinished copies of killed runs cleared from the target
-    cross_batch(int from, const place& target) : from_fd(from), to(&target) {}
+    cross_batch(const place& from, const place& target) : from_fd(from.dir_fd), from_dir(&from.dir_path), to(&target) {}
     ~cross_batch();
     cross_batch(const cross_batch&) = delete;
     cross_batch& operator=(const cross_batch&) = delete;

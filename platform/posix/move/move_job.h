@@ -44,14 +44,14 @@ enum class clash_answer {
     skip,     // No or Cancel (the job says which)
     failed,   // the job holds why
     gone,     // nothing is in the way any more
-    arrived,  // what is in the way is the entry's own copy, whole: the source went, as in a move
+    arrived,  // what is in the way is the entry's own copy, whole: the source went to the trash
 };
 
 // The target name is taken. Only an existing file (or link) may be replaced, only on Yes: the
 // user is asked, unless FOF_NOCONFIRMATION says Yes; but a file that is the entry's own copy
-// (same size, time and bytes) is kept and the source goes instead. `source` is the status of
-// `name` in `from_fd`, the entry itself.
-clash_answer settle_clash(move_job& job, int from_fd, const std::string& name, const struct stat& source,
+// (same size, time and bytes) is kept and the source goes to the trash instead. `source` is the
+// status of `name` in `from`, the entry itself.
+clash_answer settle_clash(move_job& job, const place& from, const std::string& name, const struct stat& source,
                           const place& to, const std::string& to_name);
 
 // Sends the file in the way to the trash. 0, or the errno.

@@ -1,6 +1,7 @@
 #include "platform/posix/move/same_file_copy.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "platform/posix/kernel/syscalls.h"
@@ -12,6 +13,34 @@ constexpr std::size_t chunk = 64 * 1024;
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+constexpr std::int64_t ns_per_second = 1'000'000'000;
+
+// The steps in nanoseconds, finest first. Each divides a whole second or two, so a time cut down
+// to it is a whole number of steps since the epoch.
+constexpr std::int64_t drive_time_steps[] = {1, 100, 10'000'000, ns_per_second, 2 * ns_per_second};
+
+// Whether `copy` is `source` cut down to one of the steps drives keep.
+bool same_time_on_its_drive(const struct timespec& copy, const struct timespec& source) {
+    if (same_time(copy, source)) return true;
+    if (copy.tv_nsec < 0 || copy.tv_nsec >= ns_per_second || source.tv_nsec < 0 || source.tv_nsec >= ns_per_second)
+        return false;
+    // Seconds and nanoseconds apart, so that no time of any year overflows.
+    for (const std::int64_t step : drive_time_steps) {
+        struct timespec cut = source;
+        if (step < ns_per_second) {
+            cut.tv_nsec -= source.tv_nsec % step;
+        } else {
+            const std::int64_t seconds = step / ns_per_second;
+            std::int64_t rest = static_cast<std::int64_t>(source.tv_sec) % seconds;
+            if (rest < 0) rest += seconds;
+            cut.tv_sec -= static_cast<time_t>(rest);
+            cut.tv_nsec = 0;
+        }
+        if (same_time(copy, cut)) return true;
+    }
+    return false;
 }
 
 bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -57,15 +86,15 @@ bool unchanged(const struct stat& a, const struct stat& b) {
 }
 
 int open_copy_of(int from_fd, const std::string& name, const struct stat& source, int to_fd,
-                 const std::string& to_name) {
+                 const std::string& to_name, struct stat& copy) {
     if (!S_ISREG(source.st_mode)) return -1;
-    struct stat from {}, copy {};
+    struct stat from {};
     fd_guard in(open_regular(from_fd, name, from));
     // The file looked at, not another one put under its name since.
     if (in.fd < 0 || !unchanged(from, source)) return -1;
     fd_guard there(open_regular(to_fd, to_name, copy));
     if (there.fd < 0 || same_inode(copy, from)) return -1;
-    if (copy.st_size != from.st_size || !same_time(copy.st_mtim, from.st_mtim)) return -1;
+    if (copy.st_size != from.st_size || !same_time_on_its_drive(copy.st_mtim, from.st_mtim)) return -1;
     if (!same_bytes(in.fd, there.fd)) return -1;
     return there.release();
 }

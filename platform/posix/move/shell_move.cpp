@@ -53,7 +53,7 @@ void move_entry(move_job& job, cross_batch& batch, const std::string& name, unsi
             put_back(to, to_name, displaced);
             return;
         }
-        const clash_answer answer = settle_clash(job, batch.from_fd, name, source, to, to_name);
+        const clash_answer answer = settle_clash(job, place{batch.from_fd, *batch.from_dir}, name, source, to, to_name);
         if (answer == clash_answer::gone) continue;
         if (answer != clash_answer::replace) {
             put_back(to, to_name, displaced);
@@ -137,15 +137,17 @@ bool same_folder(move_job& job, int a_fd, int b_fd) {
 }
 
 // The second pass over the folder, on a descriptor of its own: each taken entry moves.
-void move_taken(move_job& job, int folder_fd, std::string_view pattern, const place& to,
+void move_taken(move_job& job, const place& folder, std::string_view pattern, const place& to,
                 long total, dir_listing& listing) {
+    const int folder_fd = folder.dir_fd;
     fd_guard again(sys_openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (again.fd < 0) {
         fail(job, errno);
         return;
     }
     open_listing(listing, again.fd);
-    cross_batch batch(again.fd, to);
+    const place from{again.fd, folder.dir_path};
+    cross_batch batch(from, to);
     progress_start(job.progress, job.title, total);
     dir_entry e{};
     while (!stop_here(job) && next_entry(listing, e)) {
@@ -173,7 +175,7 @@ void move_matches(move_job& job, const std::string& folder, std::string_view pat
     if (total == 0) return;
     fd_guard to(open_target_folder(job, target));
     if (to.fd < 0 || same_folder(job, from.fd, to.fd)) return;
-    move_taken(job, from.fd, pattern, place{to.fd, target}, total, *listing);
+    move_taken(job, place{from.fd, folder}, pattern, place{to.fd, target}, total, *listing);
 }
 
 // One item: into `target` when that is a folder, else to `target` as its new full name.
@@ -213,8 +215,10 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
         fail(job, errno);
         return;
     }
+    const std::string from_folder = parent_of(from);
+    const place from_place{from_dir.fd, from_folder};
     const place to_place{to_dir.fd, to_folder};
-    cross_batch batch(from_dir.fd, to_place);
+    cross_batch batch(from_place, to_place);
     const unsigned char type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
     progress_start(job.progress, job.title, 1);
     move_entry(job, batch, name_of(from), type, to_name);
