@@ -5,6 +5,9 @@
 //
 // TIVALDE_DRIVE_KILLS sets how many kill points the sweep samples (default 10), and
 // TIVALDE_DRIVE_KILLS=0 kills at every call of the run.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -131,7 +134,8 @@ TEST(fuse_drive, a_view_of_the_source_at_the_target_leaves_the_file_in_the_trash
 }
 
 // Every file whole in one place, the source or the target; `settled` also wants no copy of the
-// move left anywhere in the target.
+// move left anywhere in the target. A source whose whole copy a killed run left at the target
+// goes to the home trash: it must be whole there; the drive's trash gets none of the move's copies.
 std::vector<std::string> problems_with(const drive_world& w, const std::map<std::string, std::string>& files,
                                        bool settled) {
     std::vector<std::string> problems;
@@ -145,9 +149,19 @@ std::vector<std::string> problems_with(const drive_world& w, const std::map<std:
     }
     for (const std::string& name : listing(w.to))
         if (!files.count(name) && (settled || !is_temporary(name))) problems.push_back("left in the target: " + name);
+    for (const std::string& name : listing(w.box.trash / "files")) {
+        const auto file = files.find(name);
+        if (file == files.end() || read_file(w.box.trash / "files" / name) != file->second)
+            problems.push_back("not a whole source in the home trash: " + name);
+    }
+    for (const std::string& name : listing(w.drive.root / ".Trash-0" / "files"))
+        problems.push_back("in the drive's trash: " + name);
     return problems;
 }
 
+// A killed run, then a second run that no one answers (each clash box counts as Cancel) or that
+// says Yes to every clash. The sources bear sub-second times, which neither drive keeps whole:
+// the second run must still know the first one's whole copies.
 TEST(fuse_drive, a_move_killed_anywhere_then_run_again_leaves_each_file_once_and_no_copy_behind) {
     NEEDS_DRIVES();
     const char* knob = std::getenv("TIVALDE_DRIVE_KILLS");
@@ -160,8 +174,17 @@ TEST(fuse_drive, a_move_killed_anywhere_then_run_again_leaves_each_file_once_and
         const move_paths paths{w.from.string(), w.to.string(), (w.box.root / "no terminal").string()};
         const auto lay_out = [&] {
             fs::remove_all(w.to);
+            fs::remove_all(w.box.trash);
+            fs::remove_all(w.drive.root / ".Trash-0");
             fs::create_directories(w.to);
-            for (const auto& [name, bytes] : files) write_file(w.from / name, bytes);
+            long n = 0;
+            for (const auto& [name, bytes] : files) {
+                write_file(w.from / name, bytes);
+                const struct timespec written = {1700000001 + n, 123456789 + 1000 * n};
+                const struct timespec times[2] = {written, written};
+                ::utimensat(AT_FDCWD, (w.from / name).c_str(), times, 0);
+                ++n;
+            }
         };
         lay_out();
         concurrent_run whole = start_run(paths, {});
@@ -169,27 +192,33 @@ TEST(fuse_drive, a_move_killed_anywhere_then_run_again_leaves_each_file_once_and
         ASSERT_EQ(whole.result, 0);
         ASSERT_GT(whole.calls, 0);
         const long stride = samples > 0 ? std::max(1L, whole.calls / samples) : 1;
+        long failed = 0, tried = 0;
         for (long at = 1 + whole.calls % stride; at <= whole.calls; at += stride) {
-            lay_out();
-            run_options killed;
-            killed.abort_at = at;
-            concurrent_run first = start_run(paths, killed);
-            finish(first);
-            std::vector<std::string> problems;
-            if (!first.killed) problems.push_back("the first run was not killed");
-            for (const std::string& p : problems_with(w, files, false)) problems.push_back("after the kill: " + p);
-            // Yes to every clash: the second run meets a copy the first placed, its source still there.
-            run_options yes;
-            yes.flags |= FOF_NOCONFIRMATION;
-            concurrent_run again = start_run(paths, yes);
-            finish(again);
-            for (const std::string& p : problems_with(w, files, true)) problems.push_back("after the second run: " + p);
-            if (!problems.empty()) {
-                std::string text = "killed at system call " + std::to_string(at) + " of " + std::to_string(whole.calls) + "\n";
-                for (const std::string& p : problems) text += "  - " + p + "\n";
-                ADD_FAILURE() << text;
+            for (const bool yes : {false, true}) {
+                lay_out();
+                run_options killed;
+                killed.abort_at = at;
+                concurrent_run first = start_run(paths, killed);
+                finish(first);
+                std::vector<std::string> problems;
+                if (!first.killed) problems.push_back("the first run was not killed");
+                for (const std::string& p : problems_with(w, files, false)) problems.push_back("after the kill: " + p);
+                run_options again_options;
+                if (yes) again_options.flags |= FOF_NOCONFIRMATION;
+                concurrent_run again = start_run(paths, again_options);
+                finish(again);
+                for (const std::string& p : problems_with(w, files, true)) problems.push_back("after the second run: " + p);
+                ++tried;
+                if (!problems.empty()) {
+                    ++failed;
+                    std::string text = "killed at system call " + std::to_string(at) + " of " + std::to_string(whole.calls) +
+                                       (yes ? ", then Yes to every clash\n" : ", then no answer\n");
+                    for (const std::string& p : problems) text += "  - " + p + "\n";
+                    ADD_FAILURE() << text;
+                }
             }
         }
+        EXPECT_EQ(failed, 0) << "of " << tried << " kills";
     }
 }
 
