@@ -222,6 +222,37 @@ TEST(fuse_drive, a_move_killed_anywhere_then_run_again_leaves_each_file_once_and
     }
 }
 
+// Killed at its first removal of a name: on NTFS the copy then bears its own name and its
+// temporary one (the rename goes by a link there), on exFAT it is in place and the source still
+// there. A second run that no one answers completes the move: the source goes to the home trash
+// and the target holds the file alone, no temporary name beside it.
+TEST(fuse_drive, a_move_killed_at_its_first_removal_is_completed_by_the_next_run) {
+    NEEDS_DRIVES();
+    const std::string kick(200000, 'k');
+    for (const drive_kind kind : drives) {
+        SCOPED_TRACE(drive_name(kind));
+        drive_world w(kind);
+        ASSERT_EQ(w.drive.error, "");
+        write_file(w.from / "kick.wav", kick);
+        const struct timespec written[2] = {{1700000001, 123456789}, {1700000001, 123456789}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (w.from / "kick.wav").c_str(), written, 0), 0);
+        fs::create_directories(w.to);
+        const move_paths paths{w.from.string(), w.to.string(), (w.box.root / "no terminal").string()};
+        concurrent_run first = start_run(paths, {hold_point::removal, true, false, false});
+        finish(first);
+        EXPECT_TRUE(first.killed);
+        concurrent_run second = start_run(paths, {});
+        finish(second);
+        EXPECT_EQ(second.result, 0);
+        EXPECT_EQ(listing(w.to), std::vector<std::string>{"kick.wav"});
+        EXPECT_TRUE(read_file(w.to / "kick.wav") == kick);
+        EXPECT_TRUE(listing(w.from).empty());
+        EXPECT_EQ(listing(w.box.trash / "files"), std::vector<std::string>{"kick.wav"});
+        EXPECT_TRUE(read_file(w.box.trash / "files" / "kick.wav") == kick);
+        EXPECT_FALSE(fs::exists(w.drive.root / ".Trash-0" / "files"));
+    }
+}
+
 // The first run has its whole copy under a temporary name and waits for its sync; a second run,
 // started meanwhile, is killed with its own copy still empty; then the first goes on.
 TEST(fuse_drive, two_runs_at_once_lose_nothing) {

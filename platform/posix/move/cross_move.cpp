@@ -88,6 +88,15 @@ int read_source(move_job& job, cross_batch& b, cross_entry& e, unsigned char typ
     return 0;
 }
 
+// What killed runs left unfinished in the target, cleared once a move: before the first copy
+// under a temporary name, or once the target proves to hold a killed move's whole copy, when a
+// kill inside that move's last renames may have left a temporary name beside it.
+void sweep_once(cross_batch& b) {
+    if (b.swept) return;
+    b.swept = true;
+    remove_unfinished_copies(b.to->dir_fd, b.arrived);
+}
+
 // An empty file in the target folder for the copy: unnamed where the file system allows.
 int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
     if (!job.no_tmpfile) {
@@ -98,10 +107,7 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         job.no_tmpfile = true;
     }
     e.kind = copy_kind::named;
-    if (!b.swept) {
-        b.swept = true;
-        remove_unfinished_copies(b.to->dir_fd, b.arrived);
-    }
+    sweep_once(b);
     constexpr int names_to_try = 100;
     for (int n = 0; n < names_to_try && e.fd < 0; ++n) {
         e.temp_name = temporary_name(e.before, n);
@@ -212,6 +218,7 @@ void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
         else
             fail(job, error);
         if (answer == clash_answer::replace) e.replace = true;
+        if (answer == clash_answer::arrived) sweep_once(b);
         if (answer != clash_answer::replace && answer != clash_answer::gone) {
             drop(b, e);
             return;
@@ -281,6 +288,7 @@ void cross_add(move_job& job, cross_batch& b, const std::string& name, unsigned 
         struct stat there {};
         if (sys_fstatat(b.to->dir_fd, to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
             const clash_answer answer = settle_clash(job, place{b.from_fd, *b.from_dir}, e.name, e.before, *b.to, to_name);
+            if (answer == clash_answer::arrived) sweep_once(b);
             if (answer != clash_answer::replace && answer != clash_answer::gone) return;
             e.replace = answer == clash_answer::replace;
         } else if (errno != ENOENT) {
