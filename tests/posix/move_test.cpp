@@ -51,6 +51,21 @@ struct move_fixture : ::testing::Test {
     std::u16string target() const { return wide_path(box.root / "Documents") + u"\\Tivalde\\Sound Banks"; }
 };
 
+// A sandbox of its own with the two folders of a move and a terminal to answer its boxes.
+struct clash_world {
+    sandbox inner;
+    fs::path s = inner.root / "Lark" / "Sound Banks";
+    fs::path d = inner.root / "Sound Banks";
+    fake_terminal tty;
+};
+
+// The clash box for `name`, as drawn up to its prompt.
+std::string replace_question(const std::string& name) {
+    return "== Moving contents ==\n(!) The destination folder already holds a file named \"" + name + "\".\n\n"
+           "Yes moves this one in and sends the existing file to the trash.\n"
+           "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ";
+}
+
 TEST_F(move_fixture, files_only_moves_every_file_and_leaves_folders) {
     write_file(src / "a.wav", "a");
     write_file(src / "noext", "n");
@@ -377,6 +392,117 @@ TEST_F(move_fixture, two_names_of_one_file_are_never_replaced_by_each_other) {
     EXPECT_EQ(shell_move(wide_path(box.root / "a") + u"\\*.*", wide_path(box.root / "a")).code, posix::win_error_same_file);
 }
 
+// The file in the way goes (another program removes it) while the user is asked: Yes finds
+// nothing to send to the trash, and the entry moves in, as when nothing was in the way.
+fs::path vanishing_file;
+ino_t vanishing_folder = 0;
+int openat_after_a_removal(int dirfd, const char* path, int flags, mode_t mode) {
+    struct stat folder {};
+    if (!vanishing_file.empty() && ::fstat(dirfd, &folder) == 0 && folder.st_ino == vanishing_folder &&
+        vanishing_file.filename() == path) {
+        ::unlink(vanishing_file.c_str());
+        vanishing_file.clear();
+    }
+    return ::openat(dirfd, path, flags, mode);
+}
+
+TEST_F(move_fixture, a_file_in_the_way_that_goes_before_yes_takes_it_lets_the_entry_move_in) {
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        clash_world w;
+        const fs::path &s = w.s, &d = w.d;
+        write_file(s / "same.wav", "new");
+        write_file(s / "other.wav", "other");
+        write_file(d / "same.wav", "old");
+        struct stat folder {};
+        ASSERT_EQ(::stat(d.c_str(), &folder), 0);
+        vanishing_folder = folder.st_ino;
+        vanishing_file = d / "same.wav";  // removed as the move first looks into it
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        posix::syscalls().openat = openat_after_a_removal;
+        w.tty.answer({"y"});
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscalls();
+        posix::reset_syscall_faults();
+        EXPECT_TRUE(vanishing_file.empty());
+        EXPECT_EQ(r.code, 0);
+        EXPECT_FALSE(r.aborted);
+        EXPECT_EQ(w.tty.drawn(), replace_question("same.wav") + "Yes\n");
+        EXPECT_EQ(listing(d), (std::vector<std::string>{"other.wav", "same.wav"}));
+        EXPECT_EQ(read_file(d / "same.wav"), "new");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_FALSE(fs::exists(w.inner.trash / "files"));
+    }
+}
+
+// After a Yes sent the file in the way to the trash, another file takes the name before the
+// entry does: the user is asked again. The file sent to the trash first stays there, listed
+// with its place, whatever the second answer: it cannot come back over the second file.
+std::string intruder_name;
+fs::path intruder_at;
+int intruder_after = 0;  // the entry's tries to take its name before the intruder comes
+void intrude_at_a_try(const char* new_name) {
+    if (!intruder_at.empty() && intruder_name == new_name && --intruder_after == 0) {
+        write_file(intruder_at, "second");
+        intruder_at.clear();
+    }
+}
+int renameat2_with_an_intruder(int old_dir, const char* old_name, int new_dir, const char* new_name, unsigned flags) {
+    if (intruder_name == old_name) intrude_at_a_try(new_name);  // the entry's rename, not the trash's
+    return ::renameat2(old_dir, old_name, new_dir, new_name, flags);
+}
+int linkat_with_an_intruder(int old_dir, const char* old_name, int new_dir, const char* new_name, int flags) {
+    intrude_at_a_try(new_name);
+    return ::linkat(old_dir, old_name, new_dir, new_name, flags);
+}
+
+TEST_F(move_fixture, a_second_file_in_the_way_after_yes_is_asked_about_and_the_first_stays_in_the_trash) {
+    struct second_case {
+        bool across;
+        const char* second_answer;
+    };
+    const second_case cases[] = {{false, "y"}, {false, "n"}, {true, "y"}, {true, "n"}};
+    const std::string question = replace_question("same.wav");
+    for (const second_case& c : cases) {
+        const bool yes = c.second_answer[0] == 'y';
+        SCOPED_TRACE(std::string(c.across ? "across file systems" : "within one file system") + (yes ? ", Yes" : ", No"));
+        clash_world w;
+        const fs::path &s = w.s, &d = w.d;
+        const fs::path& trash = w.inner.trash;
+        write_file(s / "same.wav", "new");
+        write_file(d / "same.wav", "old");
+        intruder_name = "same.wav";
+        intruder_at = d / "same.wav";
+        if (c.across) {
+            // The first rename is refused before the table; the copy's link is the entry's try.
+            posix::fail_syscall(sys::renameat2, 1, EXDEV);
+            intruder_after = 1;
+            posix::syscalls().linkat = linkat_with_an_intruder;
+        } else {
+            intruder_after = 2;  // the first try met the old file
+            posix::syscalls().renameat2 = renameat2_with_an_intruder;
+        }
+        w.tty.answer({"y", c.second_answer});
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscalls();
+        posix::reset_syscall_faults();
+        EXPECT_TRUE(intruder_at.empty());
+        EXPECT_EQ(w.tty.drawn(), question + "Yes\n" + question + (yes ? "Yes\n" : "No\n"));
+        EXPECT_EQ(r.code, yes ? 0 : posix::win_error_cancelled);
+        EXPECT_EQ(r.aborted, !yes);
+        EXPECT_EQ(read_file(d / "same.wav"), yes ? "new" : "second");
+        EXPECT_EQ(listing(s), yes ? std::vector<std::string>{} : std::vector<std::string>{"same.wav"});
+        std::vector<std::string> trashed;
+        for (const std::string& name : listing(trash / "files")) trashed.push_back(read_file(trash / "files" / name));
+        std::sort(trashed.begin(), trashed.end());
+        EXPECT_EQ(trashed, yes ? (std::vector<std::string>{"old", "second"}) : std::vector<std::string>{"old"});
+        const auto infos = info_files(trash);
+        EXPECT_EQ(infos.size(), trashed.size());
+        for (const auto& info : infos)
+            EXPECT_NE(info.second.find("\nPath=" + (w.inner.root / "Sound%20Banks" / "same.wav").string() + "\n"), std::string::npos);
+    }
+}
+
 TEST_F(move_fixture, a_folder_in_the_way_is_never_replaced) {
     write_file(src / "kit", "file");
     fs::create_directories(dst / "kit" / "inside");
@@ -510,9 +636,8 @@ int rewriting_fsync(int fd) {
 TEST_F(move_fixture, a_copy_that_another_program_rewrites_during_its_sync_is_no_copy_of_the_source) {
     for (const bool across : {false, true}) {
         SCOPED_TRACE(across ? "across file systems" : "within one file system");
-        sandbox inner;
-        const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
-        fake_terminal tty;
+        clash_world w;
+        const fs::path &s = w.s, &d = w.d;
         const std::string bank(300000, 'k');
         write_file(s / "kick.wav", bank);
         write_file(d / "kick.wav", bank);
@@ -522,20 +647,17 @@ TEST_F(move_fixture, a_copy_that_another_program_rewrites_during_its_sync_is_no_
         if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         rewritten_copy = (d / "kick.wav").string();
         posix::syscalls().fsync = rewriting_fsync;
-        tty.answer({"n"});
+        w.tty.answer({"n"});
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
         posix::reset_syscalls();
         posix::reset_syscall_faults();
         EXPECT_TRUE(rewritten_copy.empty());  // the copy was rewritten at its sync
         EXPECT_EQ(r.code, posix::win_error_cancelled);
         EXPECT_TRUE(r.aborted);
-        EXPECT_EQ(tty.drawn(),
-                  "== Moving contents ==\n(!) The destination folder already holds a file named \"kick.wav\".\n\n"
-                  "Yes moves this one in and sends the existing file to the trash.\n"
-                  "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: No\n");
+        EXPECT_EQ(w.tty.drawn(), replace_question("kick.wav") + "No\n");
         EXPECT_TRUE(read_file(s / "kick.wav") == bank);  // 300 kB: not printed
         EXPECT_TRUE(read_file(d / "kick.wav") == rewritten);
-        EXPECT_FALSE(fs::exists(inner.trash / "files"));
+        EXPECT_FALSE(fs::exists(w.inner.trash / "files"));
     }
 }
 

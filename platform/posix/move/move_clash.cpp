@@ -1,9 +1,12 @@
+#include "platform/posix/move/move_clash.h"
+
 #include <cerrno>
 #include <optional>
 
 #include "platform/posix/dialogs/message_box.h"
 #include "platform/posix/move/move_errors.h"
-#include "platform/posix/move/move_job.h"
+#include "platform/posix/move/file_changes.h"
+#include "platform/posix/move/file_identity.h"
 #include "platform/posix/move/same_file_copy.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/kernel/utf.h"
@@ -46,9 +49,9 @@ std::optional<clash_answer> finish_interrupted_move(move_job& job, const place& 
         return clash_answer::failed;
     }
     struct stat source_now {}, copy_now {}, named_now {};
-    if (sys_fstatat(from.dir_fd, name.c_str(), &source_now, AT_SYMLINK_NOFOLLOW) != 0 || !unchanged(source, source_now) ||
-        sys_fstat(copy.fd, &copy_now) != 0 || !unchanged(copy_before, copy_now) ||
-        sys_fstatat(to.dir_fd, to_name.c_str(), &named_now, AT_SYMLINK_NOFOLLOW) != 0 || !unchanged(copy_before, named_now))
+    if (sys_fstatat(from.dir_fd, name.c_str(), &source_now, AT_SYMLINK_NOFOLLOW) != 0 || changed_since(source, source_now) ||
+        sys_fstat(copy.fd, &copy_now) != 0 || changed_since(copy_before, copy_now) ||
+        sys_fstatat(to.dir_fd, to_name.c_str(), &named_now, AT_SYMLINK_NOFOLLOW) != 0 || changed_since(copy_before, named_now))
         return std::nullopt;
     if (const int error = trash_item(join(from.dir_path, name))) {
         fail(job, error);
@@ -56,11 +59,8 @@ std::optional<clash_answer> finish_interrupted_move(move_job& job, const place& 
     }
     return clash_answer::arrived;
 }
-}  // namespace
 
-void fail(move_job& job, int error) {
-    if (!job.error) job.error = error;
-}
+}  // namespace
 
 clash_answer settle_clash(move_job& job, const place& from, const std::string& name, const struct stat& source,
                           const place& to, const std::string& to_name) {
@@ -70,7 +70,7 @@ clash_answer settle_clash(move_job& job, const place& from, const std::string& n
         fail(job, errno);
         return clash_answer::failed;
     }
-    if (source.st_dev == existing.st_dev && source.st_ino == existing.st_ino) {
+    if (same_file(source, existing)) {
         fail(job, move_error_same_file);
         return clash_answer::failed;
     }
@@ -100,6 +100,36 @@ void put_back(const place& to, const std::string& to_name, std::optional<trashed
     // with its place: nothing is lost.
     untrash_item(*where, join(to.dir_path, to_name));
     where.reset();
+}
+
+placing place_settling_clashes(move_job& job, const place& from, const std::string& name, const struct stat* source,
+                               const place& to, const std::string& to_name, bool replace,
+                               std::optional<trashed_item>& displaced, const std::function<int()>& put) {
+    const auto not_placed = [&](int error) {
+        if (error) fail(job, error);
+        put_back(to, to_name, displaced);
+        return placing::not_placed;
+    };
+    struct stat looked {};
+    for (int clash = 0;; ++clash) {
+        if (replace) {
+            replace = false;
+            // Gone meanwhile: nothing is in the way to replace.
+            if (const int error = displace(to, to_name, displaced); error && error != ENOENT) return not_placed(error);
+        }
+        const int error = put();
+        if (error == 0) return placing::placed;
+        if (error == EXDEV) return placing::across;
+        if (error != EEXIST || clash >= clash_tries) return not_placed(error);
+        if (!source && sys_fstatat(from.dir_fd, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0) return not_placed(errno);
+        switch (settle_clash(job, from, name, source ? *source : looked, to, to_name)) {
+            case clash_answer::replace: replace = true; break;
+            case clash_answer::gone: break;
+            case clash_answer::arrived: put_back(to, to_name, displaced); return placing::arrived;
+            case clash_answer::skip:
+            case clash_answer::failed: return not_placed(0);
+        }
+    }
 }
 
 }  // namespace posix

@@ -5,15 +5,13 @@
 #include <memory>
 
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/file_changes.h"
+#include "platform/posix/move/file_identity.h"
 
 namespace posix {
 namespace {
 
 constexpr std::size_t chunk = 64 * 1024;
-
-bool same_time(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 
@@ -21,9 +19,9 @@ constexpr std::int64_t ns_per_second = 1'000'000'000;
 // to it is a whole number of steps since the epoch.
 constexpr std::int64_t drive_time_steps[] = {1, 100, 10'000'000, ns_per_second, 2 * ns_per_second};
 
-// Whether `copy` is `source` cut down to one of the steps drives keep.
+// Whether `copy` is `source` cut down to one of the steps drives keep (the first step, 1 ns,
+// keeps it whole).
 bool same_time_on_its_drive(const struct timespec& copy, const struct timespec& source) {
-    if (same_time(copy, source)) return true;
     if (copy.tv_nsec < 0 || copy.tv_nsec >= ns_per_second || source.tv_nsec < 0 || source.tv_nsec >= ns_per_second)
         return false;
     // Seconds and nanoseconds apart, so that no time of any year overflows.
@@ -38,12 +36,10 @@ bool same_time_on_its_drive(const struct timespec& copy, const struct timespec& 
             cut.tv_sec -= static_cast<time_t>(rest);
             cut.tv_nsec = 0;
         }
-        if (same_time(copy, cut)) return true;
+        if (copy.tv_sec == cut.tv_sec && copy.tv_nsec == cut.tv_nsec) return true;
     }
     return false;
 }
-
-bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Fills the buffer, short only at the end of the file. The bytes read, or -1.
 ssize_t read_chunk(int fd, char* buf, std::size_t size) {
@@ -80,20 +76,15 @@ int open_regular(int dir_fd, const std::string& name, struct stat& st) {
 
 }  // namespace
 
-bool unchanged(const struct stat& a, const struct stat& b) {
-    return same_inode(a, b) && a.st_size == b.st_size && same_time(a.st_mtim, b.st_mtim) &&
-           same_time(a.st_ctim, b.st_ctim);
-}
-
 int open_copy_of(int from_fd, const std::string& name, const struct stat& source, int to_fd,
                  const std::string& to_name, struct stat& copy) {
     if (!S_ISREG(source.st_mode)) return -1;
     struct stat from {};
     fd_guard in(open_regular(from_fd, name, from));
     // The file looked at, not another one put under its name since.
-    if (in.fd < 0 || !unchanged(from, source)) return -1;
+    if (in.fd < 0 || changed_since(source, from)) return -1;
     fd_guard there(open_regular(to_fd, to_name, copy));
-    if (there.fd < 0 || same_inode(copy, from)) return -1;
+    if (there.fd < 0 || same_file(copy, from)) return -1;
     if (copy.st_size != from.st_size || !same_time_on_its_drive(copy.st_mtim, from.st_mtim)) return -1;
     if (!same_bytes(in.fd, there.fd)) return -1;
     return there.release();

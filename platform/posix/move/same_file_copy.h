@@ -8,10 +8,6 @@
 
 namespace posix {
 
-// Whether a second look at a file finds it as the first one did: the same file, size,
-// modification and status times.
-bool unchanged(const struct stat& a, const struct stat& b);
-
 // When `to_name` in `to_fd` is a regular file of the same size, the same modification time and
 // the same bytes as the regular file `name` in `from_fd` (whose status is `source`), a
 // descriptor of it, open for reading, and in `copy` its status as it was before the bytes were
