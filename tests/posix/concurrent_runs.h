@@ -11,6 +11,7 @@
 enum class hold_point {
     sync,  // the first sync of the target's file system: every copy of the batch is written
     copy,  // the first call that copies bytes: the copy is open and still empty
+    removal,  // the first removal of a name: a copy's temporary name, or a source
     end,   // never: the run goes to its end at once
 };
 
@@ -36,9 +37,12 @@ struct concurrent_run {
     int result = -1;  // SHFileOperationW's return, -1 when it did not finish
     long calls = 0;   // the layer's system calls of the run, clock reads left out
     bool killed = false;
+    bool timed_out = false;  // it did not answer within its deadline and was killed for it
 };
 
 concurrent_run start_run(const move_paths& paths, const run_options& options);
+// Each wait on a run has a deadline (two minutes): a run that keeps silent past it is killed,
+// so that a move that hangs fails its test instead of stalling it.
 // Whether the run is now held at its call; false when it ended or died before it.
 bool wait_until_held(concurrent_run& r);
 void let_go(concurrent_run& r);
