@@ -139,11 +139,20 @@ def visible_windows(title):
     return result.stdout.split()
 
 
-def next_box(process, previous=None, timeout=BOX_TIMEOUT):
+def answerable(alert):
+    """Whether the dialog takes input: for its first moment on the screen its buttons are
+    greyed out (not sensitive), and it takes no click or key."""
+    buttons = [n for n in walk(alert) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and n.getState().contains(pyatspi.STATE_SHOWING)]
+    return bool(buttons) and all(b.getState().contains(pyatspi.STATE_SENSITIVE) for b in buttons)
+
+
+def next_box(process, previous=None, timeout=BOX_TIMEOUT, answerable_only=True):
     """The process's dialog once it shows, other than the `previous` box, on the accessibility
-    bus and on the display alike; None when none shows (or the process ends) within the time.
-    A box being closed can linger on the bus for a moment after its window went, and vanish
-    while it is read: then it is read again."""
+    bus and on the display alike, and (unless `answerable_only` is false) once it takes input;
+    None when none shows (or the process ends) within the time. A box being closed can linger
+    on the bus for a moment after its window went, and vanish while it is read: then it is
+    read again."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         _pump()
@@ -151,13 +160,13 @@ def next_box(process, previous=None, timeout=BOX_TIMEOUT):
             return None
         try:
             alerts = [a for a in _alerts_of(process.pid) if previous is None or a.path != previous.path]
-            if len(alerts) == 1:
+            if len(alerts) == 1 and (not answerable_only or answerable(alerts[0])):
                 windows = [w for w in visible_windows(alerts[0].name) if previous is None or w != previous.window]
                 if len(windows) == 1:
                     return Box(alerts[0], windows[0])
         except GLib.Error:
             pass
-        time.sleep(0.1)
+        time.sleep(0.05)
     return None
 
 

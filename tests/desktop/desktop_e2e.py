@@ -57,11 +57,22 @@ def summary(*lines):
     return (CAPTION, "Information", box_texts.summary_text(lines), OK_ONLY)
 
 
-def clash(name):
+def file_facts(path):
+    """A file's size and modification time as the clash question shows them (the world's zone
+    is UTC)."""
+    st = os.stat(path)
+    size = "1 byte" if st.st_size == 1 else f"{st.st_size:,} bytes"
+    return f"{size}, modified {time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(st.st_mtime))}"
+
+
+def clash(name, existing, moved):
+    """The clash question for `name`, with the facts of the `existing` file and the `moved` one
+    (their paths, read before the run). No is its default: Yes sends the existing file away."""
     text = (f"The destination folder already holds a file named \"{name}\".\r\n\r\n"
+            f"Existing file: {file_facts(existing)}\r\nThis file: {file_facts(moved)}\r\n\r\n"
             "Yes moves this one in and sends the existing file to the trash.\r\n"
-            "No skips this file. Cancel stops the move.")
-    return (MOVE_TITLE, "Warning", text, YES_NO_CANCEL)
+            "No skips this file and keeps both. Cancel stops the move.")
+    return (MOVE_TITLE, "Warning", text, YES_NO_CANCEL, "No")
 
 
 NOTHING_DONE = (CAPTION, "Information", TEXTS["nothing_done_text"], OK_ONLY)
@@ -103,7 +114,8 @@ class Failures(list):
 
 
 def check_box(failures, box, expected, what):
-    title, kind, text, buttons = expected
+    title, kind, text, buttons = expected[:4]
+    default = expected[4] if len(expected) > 4 else buttons[0]
     failures.expect(f"{what}: accessible name", box.title, title)
     failures.expect(f"{what}: window title", box.x_title, title)
     failures.expect(f"{what}: kind", box.kind, kind)
@@ -111,7 +123,7 @@ def check_box(failures, box, expected, what):
     failures.expect(f"{what}: text", box.texts, [text.replace("\r\n", "\n")])
     failures.expect(f"{what}: buttons", box.button_names, buttons)
     failures.expect(f"{what}: mnemonics", box.mnemonics, [MNEMONICS[b] for b in buttons])
-    failures.expect(f"{what}: default button", box.defaults, buttons[:1])
+    failures.expect(f"{what}: default button", box.defaults, [default])
     failures.expect(f"{what}: modal", box.modal, True)
     check_in_the_taskbar(failures, box.x_states, box.x_icon, what)
     x, y, width, height = box.geometry
@@ -242,9 +254,23 @@ def case_full_cleanup(world, program, failures):
     failures.expect("items in the trash", len(world.trash_items()), 10)
 
 
+def put_clash_profile(world):
+    """The clash profile, its two Kick.wav files of different sizes and times; the question they
+    raise."""
+    for relative, content in CLASH_PROFILE.items():
+        world.put(relative, content)
+    world.put("Documents/Tivalde/Sound Banks/Kick.wav", "the old kick, longer")
+    existing = os.path.join(world.docs, "Tivalde", "Sound Banks", "Kick.wav")
+    moved = os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", "Kick.wav")
+    os.utime(existing, (1700000000, 1700000000))
+    os.utime(moved, (1766300000, 1766300000))
+    return clash("Kick.wav", existing, moved)
+
+
 def case_clash_in_the_desktop_face(world, program, failures):
-    """The name clash of the sound-bank move asks through a GTK dialog: Yes (Alt+Y) sends the
-    old file to the trash and moves the new one in; Escape cancels the move, leaving both."""
+    """The name clash of the sound-bank move asks through a GTK dialog that shows both files'
+    size and time: Yes (Alt+Y) sends the old file to the trash and moves the new one in; Enter
+    picks No, the default, which keeps both; Escape cancels the move, leaving both."""
     banks = os.path.join(world.docs, "Tivalde", "Sound Banks")
     lead = [
         (BOXES["welcome"], ("key", "Return")),
@@ -252,9 +278,11 @@ def case_clash_in_the_desktop_face(world, program, failures):
         (BOXES["summit question"], ("click", "No")),
         (BOXES["sound bank question"], ("click", "Yes")),
     ]
-    for relative, content in CLASH_PROFILE.items():
-        world.put(relative, content)
-    steps = lead + [(clash("Kick.wav"), ("key", "alt+y")),
+    question = put_clash_profile(world)
+    if "Existing file: 20 bytes, modified 2023-11-14 22:13:20\r\nThis file: 8 bytes, modified 2025-12-21 06:53:20" \
+            not in question[2]:
+        failures.append(f"the expected question reads {question[2]!r}")
+    steps = lead + [(question, ("key", "alt+y")),
                     (summary("Tivalde Lark Sound Banks moved"), ("key", "Return"))]
     failures.expect("exit code after Yes", run_boxes(world, program, steps, failures), 0)
     failures.expect("the new file in place", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "new kick")
@@ -262,20 +290,25 @@ def case_clash_in_the_desktop_face(world, program, failures):
     # The emptied old folder goes to the trash with the replaced file.
     failures.expect("the trash", sorted(world.trash_items().values()),
                     sorted([os.path.join(banks, "Kick.wav"), os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks")]))
-    failures.expect("the old file in the trash", world.read(".local/share/Trash/files/Kick.wav"), "old kick")
+    failures.expect("the old file in the trash", world.read(".local/share/Trash/files/Kick.wav"), "the old kick, longer")
     failures.expect("standard error", world.output()[1], b"")
 
-    # Once more with a fresh clash, cancelled with Escape: the move stops where it was.
-    subprocess.run(["rm", "-rf", "--", world.home], check=True)
-    os.mkdir(world.home)
-    for relative, content in CLASH_PROFILE.items():
-        world.put(relative, content)
-    steps = lead + [(clash("Kick.wav"), ("key", "Escape")),
-                    (NOTHING_DONE, ("click", "OK"))]
-    failures.expect("exit code after Escape", run_boxes(world, program, steps, failures), 0)
-    failures.expect("the old file stays", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "old kick")
-    failures.expect("the new file stays", world.read("Documents/Tivalde/Lark/Sound Banks/Kick.wav"), "new kick")
-    failures.expect("the trash", world.trash_items(), {})
+    # Once more with a fresh clash each time, answered by Enter (No, the default: the other file
+    # moves, both Kick.wav stay) and by Escape (the move stops where it was).
+    for keys, last_box, snare_moved in (("Return", NOTHING_DONE, True),
+                                        ("Escape", NOTHING_DONE, False)):
+        subprocess.run(["rm", "-rf", "--", world.home], check=True)
+        os.mkdir(world.home)
+        question = put_clash_profile(world)
+        steps = lead + [(question, ("key", keys)), (last_box, ("click", "OK"))]
+        failures.expect(f"exit code after {keys}", run_boxes(world, program, steps, failures), 0)
+        failures.expect(f"{keys}: the old file stays", world.read("Documents/Tivalde/Sound Banks/Kick.wav"),
+                        "the old kick, longer")
+        failures.expect(f"{keys}: the new file stays", world.read("Documents/Tivalde/Lark/Sound Banks/Kick.wav"),
+                        "new kick")
+        failures.expect(f"{keys}: the other file", world.read("Documents/Tivalde/Sound Banks/Snare.wav"),
+                        "snare" if snare_moved else None)
+        failures.expect(f"{keys}: the trash", world.trash_items(), {})
 
 
 def gtk_library_path():

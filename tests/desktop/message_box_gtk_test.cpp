@@ -18,11 +18,11 @@
 namespace {
 
 // Shows the box while the helper answers it; the box's result, or -1 when the helper found no
-// box to answer.
-int answered(UINT type, const std::string& caption, const char* action) {
+// box to answer, or found that `early` (pressed at once when the box showed) had answered it.
+int answered(UINT type, const std::string& caption, const char* action, const char* early = nullptr) {
     const pid_t helper = fork();
     if (helper == 0) {
-        execl("/usr/bin/python3", "python3", TIVALDE_ANSWER_WINDOW, caption.c_str(), action,
+        execl("/usr/bin/python3", "python3", TIVALDE_ANSWER_WINDOW, caption.c_str(), action, early,
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -59,12 +59,44 @@ TEST(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
         {MB_YESNOCANCEL, "alt+c", IDCANCEL},
         {MB_YESNOCANCEL, "Escape", IDCANCEL},
         {MB_YESNOCANCEL | MB_ICONWARNING, "close", IDCANCEL},
+        // The second button the default: Enter picks it, Tab moves on from it.
+        {MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2, "Return", IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, "Tab Return", IDCANCEL},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, "alt+y", IDYES},
+        {MB_OKCANCEL | MB_DEFBUTTON2, "Return", IDCANCEL},
+        {MB_OK | MB_DEFBUTTON2, "Return", IDOK},  // a default the box lacks: the first button
     };
     int number = 0;
     for (const answer_case& c : cases) {
         // A caption of its own, so that the helper cannot meet the box before.
         const std::string caption = "Box " + std::to_string(++number);
         EXPECT_EQ(answered(c.type, caption, c.action), c.expected) << "type " << c.type << ", " << c.action;
+    }
+}
+
+// For its first moment on the screen a box takes no key and no close: what is pressed then was
+// meant for what was there before. The box stays, unanswered, and answers once it takes input.
+TEST(gtk_message_box, keys_pressed_as_it_appears_do_not_answer) {
+    sandbox box;
+    ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
+    struct early_case {
+        UINT type;
+        const char* early;
+        const char* action;
+        int expected;
+    };
+    const early_case cases[] = {
+        {MB_OKCANCEL | MB_ICONINFORMATION, "Return", "alt+c", IDCANCEL},
+        {MB_YESNOCANCEL, "Return Return", "alt+n", IDNO},
+        {MB_YESNOCANCEL, "alt+y", "Escape", IDCANCEL},
+        {MB_YESNOCANCEL, "Escape", "alt+y", IDYES},
+        {MB_YESNOCANCEL, "close", "Return", IDYES},
+        {MB_OKCANCEL, "space", "alt+c", IDCANCEL},
+    };
+    int number = 0;
+    for (const early_case& c : cases) {
+        const std::string caption = "Early box " + std::to_string(++number);
+        EXPECT_EQ(answered(c.type, caption, c.action, c.early), c.expected) << c.early << ", then " << c.action;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/clash_question.h"
 #include "platform/posix/move/wildcard.h"
 #include "platform/posix/kernel/win32_errors.h"
 #include "tests/posix/fake_terminal.h"
@@ -188,8 +189,9 @@ TEST_F(move_fixture, paths_through_dotdot_move_as_the_kernel_resolves_them) {
 
 // What Yes and No to a clash leave, within one file system and across two (forced by EXDEV from
 // the first rename): Yes sends the old file to the trash, under the Path it had, and moves the
-// new one in; No leaves both where they were and marks the move aborted. Either way the other
-// file moves, and the box is the same.
+// new one in; No, and Enter (No is the default), leave both where they were and mark the move
+// aborted. Either way the other file moves, and the box is the same: it names the file and
+// shows both files' size and modification time.
 TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
     struct clash_case {
         const char* answer;
@@ -205,15 +207,24 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
         {"n", false, posix::win_error_cancelled, true, "old", "new", false},
         {"y", true, 0, false, "new", nullptr, true},
         {"n", true, posix::win_error_cancelled, true, "old", "new", false},
+        {"\r", false, posix::win_error_cancelled, true, "old", "new", false},
+        {"\r", true, posix::win_error_cancelled, true, "old", "new", false},
+    };
+    const auto set_time = [](const fs::path& p, time_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
     };
     for (const clash_case& c : cases) {
-        SCOPED_TRACE(std::string(c.answer[0] == 'y' ? "Yes" : "No") + (c.across ? ", across file systems" : ""));
+        SCOPED_TRACE(std::string(c.answer[0] == 'y' ? "Yes" : c.answer[0] == 'n' ? "No" : "Enter") +
+                     (c.across ? ", across file systems" : ""));
         sandbox inner;
         const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
         fake_terminal tty;
         write_file(s / "same.wav", "new");
         write_file(s / "other.wav", "other");
         write_file(d / "same.wav", "old");
+        set_time(s / "same.wav", 1766300000);  // 2025-12-21 06:53:20 UTC
+        set_time(d / "same.wav", 1700000000);  // 2023-11-14 22:13:20 UTC
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         tty.answer({c.answer});
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
@@ -236,9 +247,46 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
         }
         EXPECT_EQ(tty.drawn(),
                   std::string("== Moving contents ==\n(!) The destination folder already holds a file named \"same.wav\".\n\n"
+                  "Existing file: 3 bytes, modified 2023-11-14 22:13:20\n"
+                  "This file: 3 bytes, modified 2025-12-21 06:53:20\n\n"
                   "Yes moves this one in and sends the existing file to the trash.\n"
-                  "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ") +
+                  "No skips this file and keeps both. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ") +
                       (c.answer[0] == 'y' ? "Yes\n" : "No\n"));
+    }
+}
+
+// The clash question's facts for each file: the size in bytes, grouped by thousands ("1 byte"
+// alone), and the local modification time to the second.
+TEST(clash_question, shows_each_files_size_and_modification_time) {
+    setenv("TZ", "UTC", 1);
+    struct facts_case {
+        const char* name;
+        off_t existing_size;
+        time_t existing_time;
+        off_t moved_size;
+        time_t moved_time;
+        const char16_t* facts;
+    };
+    const facts_case cases[] = {
+        {"Kick.wav", 0, 0, 1, 59, u"Existing file: 0 bytes, modified 1970-01-01 00:00:00\r\nThis file: 1 byte, modified 1970-01-01 00:00:59"},
+        {"Snare.wav", 999, 1766300000, 1000, 1766300001,
+         u"Existing file: 999 bytes, modified 2025-12-21 06:53:20\r\nThis file: 1,000 bytes, modified 2025-12-21 06:53:21"},
+        {"\xff.wav", 1234567890, 1700000000, 12345, 4102444799,
+         u"Existing file: 1,234,567,890 bytes, modified 2023-11-14 22:13:20\r\nThis file: 12,345 bytes, modified 2099-12-31 23:59:59"},
+    };
+    for (const facts_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat existing {}, moved {};
+        existing.st_size = c.existing_size;
+        existing.st_mtim.tv_sec = c.existing_time;
+        moved.st_size = c.moved_size;
+        moved.st_mtim.tv_sec = c.moved_time;
+        std::u16string shown_name;
+        for (const char* p = c.name; *p; ++p) shown_name.push_back(static_cast<unsigned char>(*p) < 0x80 ? static_cast<char16_t>(*p) : u'?');
+        EXPECT_EQ(posix::clash_question_text(c.name, existing, moved),
+                  u"The destination folder already holds a file named \"" + shown_name + u"\".\r\n\r\n" + c.facts +
+                      u"\r\n\r\nYes moves this one in and sends the existing file to the trash.\r\n"
+                      u"No skips this file and keeps both. Cancel stops the move.");
     }
 }
 

@@ -14,8 +14,8 @@ bool key_mode_refused = false;
 int mode_fd = -1;
 struct termios saved_mode;
 struct termios key_mode;
-const char* shown_prompt = nullptr;
-std::size_t shown_prompt_size = 0;
+const char* shown_box = nullptr;
+std::size_t shown_box_size = 0;
 // Set while the terminal is meant to be in single-key mode: a program continued after that has
 // ended must not take the terminal again.
 volatile sig_atomic_t reading_keys = 0;
@@ -50,7 +50,11 @@ void on_stop(int) {
     sigaction(SIGTSTP, &ours, nullptr);
     if (reading_keys) {
         tcsetattr(mode_fd, TCSAFLUSH, &key_mode);
-        [[maybe_unused]] const ssize_t n = write(mode_fd, shown_prompt, shown_prompt_size);
+        for (std::size_t at = 0; at < shown_box_size;) {
+            const ssize_t n = write(mode_fd, shown_box + at, shown_box_size - at);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) at += static_cast<std::size_t>(n);
+        }
     }
     errno = kept_errno;
 }
@@ -89,14 +93,14 @@ void restore_handlers() {
 
 }  // namespace
 
-bool enter_key_mode(int fd, std::string_view prompt) {
+bool enter_key_mode(int fd, std::string_view shown) {
     if (key_mode_refused || mode_fd >= 0 || tcgetattr(fd, &saved_mode) != 0) return false;
     key_mode = saved_mode;
     key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
     key_mode.c_cc[VMIN] = 1;
     key_mode.c_cc[VTIME] = 0;
-    shown_prompt = prompt.data();
-    shown_prompt_size = prompt.size();
+    shown_box = shown.data();
+    shown_box_size = shown.size();
     mode_fd = fd;
     install_handlers();
     reading_keys = 1;
