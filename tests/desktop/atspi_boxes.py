@@ -61,6 +61,20 @@ class Box:
         """Gives the dialog the input focus and presses real keys ("Return", "alt+n")."""
         xdotool("windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys)
 
+    def button_area(self, name, scale=1):
+        """(x, y, width, height) of a button on the screen, in the display's pixels; GTK gives
+        it in its own, `scale` times fewer."""
+        button = self.buttons[self.button_names.index(name)]
+        x, y, width, height = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (x * scale, y * scale, width * scale, height * scale)
+
+    def mouse_click(self, name, scale=1, clicks=1, gap_ms=0):
+        """Moves the pointer to the middle of a button and clicks with the real mouse, `clicks`
+        times, `gap_ms` apart (a double click: 2 and 120)."""
+        x, y, width, height = self.button_area(name, scale)
+        xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2),
+                "click", "--repeat", str(clicks), "--delay", str(gap_ms), "1")
+
 
 def xdotool(*args):
     result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=XDOTOOL_TIMEOUT)

@@ -363,17 +363,30 @@ def case_buttons_in_the_users_language(world, program, failures):
 
 
 class own_display:
-    """A second X server for a case that stops or kills it; the case's windows and keys go
-    there while it runs."""
+    """A second X server for a case that stops or kills it, or needs another screen size or a
+    window manager; the case's windows and keys go there while it runs."""
+
+    def __init__(self, size="1280x1024", window_manager_home=None):
+        self.size = size
+        self.window_manager_home = window_manager_home
+        self.manager = None
 
     def __enter__(self):
-        self.display = desktop_world.VirtualDisplay()
+        self.display = desktop_world.VirtualDisplay(self.size)
+        if self.window_manager_home:
+            try:
+                self.manager = desktop_world.WindowManager(self.display.name, self.window_manager_home)
+            except BaseException:
+                self.display.stop()
+                raise
         self.saved = os.environ["DISPLAY"]
         os.environ["DISPLAY"] = self.display.name
         return self.display
 
     def __exit__(self, *exc):
         os.environ["DISPLAY"] = self.saved
+        if self.manager:
+            self.manager.stop()
         if self.display.server.poll() is None:
             os.kill(self.display.server.pid, signal.SIGCONT)
         self.display.stop()
@@ -533,10 +546,228 @@ def case_fallbacks(world, program, failures):
         check_untouched(failures, world, before)
 
     # Started from a menu where no display is reachable: no box can show, so the run ends at
-    # the welcome box, as Cancel would.
+    # the welcome box, as Cancel would, and says why on its standard error.
     process = world.start(program, {"TIVALDE_DIALOGS": "gtk", "DISPLAY": unused_display()})
     failures.expect("no display, no terminal: exit code", desktop_world.wait_exit(process), 1)
+    failures.expect("no display, no terminal: HOME's tree", world.tree(), before)
+    failures.expect("no display, no terminal: trash", os.path.exists(world.trash), False)
+    failures.expect("no display, no terminal: standard output and error", world.output(),
+                    (b"", b"No dialog can be shown: there is neither a display nor a terminal. "
+                          b"Start the cleanup tool from a desktop session or a terminal.\n"))
+
+
+def window_manager_home(world):
+    return os.path.join(world.root, "window manager")
+
+
+def screen_of(size):
+    width, height = size.split("x")
+    return int(width), int(height)
+
+
+def check_on_the_screen(failures, box, screen, names, scale=1):
+    """The box's window and each of its buttons lie wholly on the screen."""
+    x, y, width, height = box.geometry
+    if x < 0 or y < 0 or x + width > screen[0] or y + height > screen[1]:
+        failures.append(f"the box {box.geometry} is not wholly on the {screen} screen")
+    for name in names:
+        bx, by, bw, bh = box.button_area(name, scale)
+        if bx < 0 or by < 0 or bx + bw > screen[0] or by + bh > screen[1]:
+            failures.append(f"{name} at {(bx, by, bw, bh)} is not wholly on the {screen} screen")
+
+
+def two_clashes(world):
+    """Two sound banks whose names are taken at the target: two clash questions in a row, of the
+    same size, their Yes at the same place."""
+    banks = {"Kick.wav": ("new kick", "old kick"), "Hats.wav": ("new hats", "old hats")}
+    questions = []
+    for name, (new, old) in banks.items():
+        world.put(f"Documents/Tivalde/Lark/Sound Banks/{name}", new)
+        world.put(f"Documents/Tivalde/Sound Banks/{name}", old)
+        moved = os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", name)
+        existing = os.path.join(world.docs, "Tivalde", "Sound Banks", name)
+        os.utime(moved, (1766300000, 1766300000))
+        os.utime(existing, (1700000000, 1700000000))
+        questions.append(clash(name, existing, moved))
+    return questions
+
+
+def lead_to_the_move(world, process, failures):
+    """Answers the four boxes before the sound-bank move; the last box, or None."""
+    import atspi_boxes
+    previous = None
+    for expected, keys in LEAD_TO_THE_MOVE:
+        box = atspi_boxes.next_box(process, previous)
+        if box is None:
+            failures.append(f"{expected[2][:30]!r}... did not show ({ended(process, world)})")
+            return None
+        box.key(keys)
+        previous = box
+    return previous
+
+
+def case_a_double_click_answers_one_box(world, program, failures):
+    """A double click on Yes in one clash question answers that one only: the next question,
+    shown at the same place while the second click comes, is still there, unanswered, and No
+    then keeps both of its files."""
+    import atspi_boxes
+    first, second = None, None
+    with own_display(window_manager_home=window_manager_home(world)):
+        process = world.start(program)
+        try:
+            questions = two_clashes(world)
+            previous = lead_to_the_move(world, process, failures)
+            if previous is None:
+                return
+            first = atspi_boxes.next_box(process, previous)
+            if first is None:
+                failures.append(f"the first clash question did not show ({ended(process, world)})")
+                return
+            failures.expect("the first clash question", first.texts, [questions_text(questions, first)])
+            first.mouse_click("Yes", clicks=2, gap_ms=120)
+            second = atspi_boxes.next_box(process, first)
+            if second is None:
+                failures.append(f"the second clash question did not show ({ended(process, world)})")
+                return
+            failures.expect("the second clash question", second.texts, [questions_text(questions, second)])
+            failures.expect("two clash questions", first.texts != second.texts, True)
+            second.click("No")
+            summary_box = atspi_boxes.next_box(process, second)
+            if summary_box is None:
+                failures.append(f"no summary ({ended(process, world)})")
+                return
+            summary_box.click("OK")
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 0)
+    first_name = "Kick.wav" if "Kick.wav" in first.texts[0] else "Hats.wav"
+    second_name = "Hats.wav" if first_name == "Kick.wav" else "Kick.wav"
+    failures.expect("the file Yes replaced", world.read(f"Documents/Tivalde/Sound Banks/{first_name}"),
+                    f"new {first_name[:4].lower()}")
+    failures.expect("the file No kept", world.read(f"Documents/Tivalde/Sound Banks/{second_name}"),
+                    f"old {second_name[:4].lower()}")
+    failures.expect("the file No left", world.read(f"Documents/Tivalde/Lark/Sound Banks/{second_name}"),
+                    f"new {second_name[:4].lower()}")
+
+
+def questions_text(questions, box):
+    """The expected text of whichever of the clash questions the box asks."""
+    for question in questions:
+        if box.texts and question[2].split("\r\n")[0] in box.texts[0]:
+            return question[2].replace("\r\n", "\n")
+    return None
+
+
+def case_a_second_enter_answers_no_box(world, program, failures):
+    """Two Enter presses 100 ms apart at the welcome box answer the welcome box only: the window
+    manager gives the Lark question the focus as it appears, and it takes no key yet; it is
+    still there, unanswered, and Cancel then ends the run with nothing changed."""
+    import atspi_boxes
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    with own_display(window_manager_home=window_manager_home(world)):
+        process = world.start(program)
+        try:
+            welcome = atspi_boxes.next_box(process)
+            if welcome is None:
+                failures.append(f"the welcome box did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, welcome, BOXES["welcome"], "the welcome box")
+            atspi_boxes.xdotool("windowfocus", "--sync", welcome.window, "key", "--delay", "100", "Return", "Return")
+            question = atspi_boxes.next_box(process, welcome)
+            if question is None:
+                failures.append(f"the Lark question did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, question, BOXES["lark question"], "the box after the welcome box")
+            question.click("Cancel")
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 1)
     check_untouched(failures, world, before)
+
+
+def check_box_text(failures, box, expected, what):
+    failures.expect(f"{what}: text", box.texts, [expected[2].replace("\r\n", "\n")])
+    failures.expect(f"{what}: buttons", box.button_names, expected[3])
+
+
+LONG_NAME = "Kick-" + "0123456789" * 20 + ".wav"  # 209 characters, no space
+
+
+def case_a_long_name_fits_the_screen(world, program, failures):
+    """The clash question for a file whose name has no space and is longer than the screen is
+    wide keeps to the screen (1,280 x 800, with a window manager): the name wraps, and Cancel
+    is on the screen and answers a real click."""
+    import atspi_boxes
+    size = "1280x800"
+    world.put(f"Documents/Tivalde/Lark/Sound Banks/{LONG_NAME}", "new kick")
+    world.put(f"Documents/Tivalde/Sound Banks/{LONG_NAME}", "old kick")
+    question = clash(LONG_NAME, os.path.join(world.docs, "Tivalde", "Sound Banks", LONG_NAME),
+                     os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", LONG_NAME))
+    with own_display(size, window_manager_home(world)):
+        process = world.start(program)
+        try:
+            previous = lead_to_the_move(world, process, failures)
+            box = atspi_boxes.next_box(process, previous) if previous else None
+            if box is None:
+                failures.append(f"the clash question did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, box, question, "the clash question")
+            check_on_the_screen(failures, box, screen_of(size), YES_NO_CANCEL)
+            box.mouse_click("Cancel")
+            last = atspi_boxes.next_box(process, box)
+            if last is None:
+                failures.append(f"no last box ({ended(process, world)})")
+                return
+            check_box_text(failures, last, NOTHING_DONE, "the last box")
+            last.click("OK")
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 0)
+    failures.expect("the old file stays", world.read(f"Documents/Tivalde/Sound Banks/{LONG_NAME}"), "old kick")
+    failures.expect("the new file stays", world.read(f"Documents/Tivalde/Lark/Sound Banks/{LONG_NAME}"), "new kick")
+
+
+def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
+    """With GTK's scale at 2 on a 1,280 x 800 screen (640 x 400 to GTK), the summary of a full
+    cleanup, taller than that, scrolls inside its box: the box and its OK keep to the screen, and
+    OK answers a real click."""
+    import atspi_boxes
+    size = "1280x800"
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    steps = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"),
+             (BOXES["summit question"], "alt+n"), (BOXES["sound bank question"], "Return")]
+    with own_display(size, window_manager_home(world)):
+        process = world.start(program, {"GDK_SCALE": "2"})
+        try:
+            previous = None
+            for expected, keys in steps:
+                box = atspi_boxes.next_box(process, previous)
+                if box is None:
+                    failures.append(f"{expected[2][:30]!r}... did not show ({ended(process, world)})")
+                    return
+                box.key(keys)
+                previous = box
+            box = atspi_boxes.next_box(process, previous, timeout=60)
+            if box is None:
+                failures.append(f"the summary did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, box, FULL_SUMMARY, "the summary")
+            check_on_the_screen(failures, box, screen_of(size), OK_ONLY, scale=2)
+            box.mouse_click("OK", scale=2)
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 0)
 
 
 CASES = {
@@ -548,6 +779,10 @@ CASES = {
     "fallbacks_to_the_terminal_dialog": case_fallbacks,
     "a_display_lost_during_a_move": case_display_lost_during_a_move,
     "a_display_that_never_answers": case_a_display_that_never_answers,
+    "a_double_click_answers_one_box": case_a_double_click_answers_one_box,
+    "a_second_enter_answers_no_box": case_a_second_enter_answers_no_box,
+    "a_long_name_fits_the_screen": case_a_long_name_fits_the_screen,
+    "a_long_summary_fits_a_scaled_screen": case_a_long_summary_fits_a_scaled_screen,
 }
 
 
