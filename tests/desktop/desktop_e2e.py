@@ -631,6 +631,9 @@ def case_a_double_click_answers_one_box(world, program, failures):
                 return
             failures.expect("the second clash question", second.texts, [questions_text(questions, second)])
             failures.expect("two clash questions", first.texts != second.texts, True)
+            if second.button_names != YES_NO_CANCEL:
+                failures.append(f"the box after the first clash question has {second.button_names}")
+                return
             second.click("No")
             summary_box = atspi_boxes.next_box(process, second)
             if summary_box is None:
@@ -735,13 +738,26 @@ def case_a_long_name_fits_the_screen(world, program, failures):
     failures.expect("the new file stays", world.read(f"Documents/Tivalde/Lark/Sound Banks/{LONG_NAME}"), "new kick")
 
 
+# Every kind of old data at once: a summary of nineteen lines.
+EVERYTHING_PROFILE = dict(OLD_PROFILE, **{
+    ".local/share/Kelvor/Tivalde/Lark Beta/settings.json": "lark beta app",
+    ".local/share/Kelvor/Tivalde/Summit/settings.json": "summit app",
+    ".local/share/Kelvor/Tivalde Alpha/old.json": "alpha",
+    "Documents/Tivalde/Lark Beta/Sound Banks/Snare.wav": "snare",
+    "Documents/Tivalde/Summit/Sound Banks/Hats.wav": "hats",
+    "Documents/Tivalde/Summit Beta/Sound Banks/Pad.wav": "pad",
+    "Documents/Tivalde/Common/Sound Banks/Bass.wav": "bass",
+    "Documents/Tivalde Beta/Summit/Cache/cache.bin": "cache",
+})
+
+
 def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
-    """With GTK's scale at 2 on a 1,280 x 800 screen (640 x 400 to GTK), the summary of a full
-    cleanup, taller than that, scrolls inside its box: the box and its OK keep to the screen, and
-    OK answers a real click."""
+    """With GTK's scale at 2 on a 1,280 x 800 screen (640 x 400 to GTK), the summary of a
+    cleanup of every kind of old data, taller than that, scrolls inside its box: the box and its
+    OK keep to the screen, and OK answers a real click."""
     import atspi_boxes
     size = "1280x800"
-    for relative, content in OLD_PROFILE.items():
+    for relative, content in EVERYTHING_PROFILE.items():
         world.put(relative, content)
     steps = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"),
              (BOXES["summit question"], "alt+n"), (BOXES["sound bank question"], "Return")]
@@ -760,7 +776,10 @@ def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
             if box is None:
                 failures.append(f"the summary did not show ({ended(process, world)})")
                 return
-            check_box_text(failures, box, FULL_SUMMARY, "the summary")
+            lines = box.texts[0].split("\n") if box.texts else []
+            failures.expect("the summary's heading and end", (lines[:1], lines[-1:]),
+                            (["Cleanup summary:"], ["Have a nice yay!"]))
+            failures.expect("the summary's lines", len([line for line in lines if line.startswith("- ")]), 19)
             check_on_the_screen(failures, box, screen_of(size), OK_ONLY, scale=2)
             box.mouse_click("OK", scale=2)
         except BaseException:

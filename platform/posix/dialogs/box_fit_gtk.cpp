@@ -5,7 +5,7 @@ namespace {
 
 // Room left around the box for the window manager's frame and title bar, which GTK cannot
 // measure before the window shows.
-constexpr int frame_room = 64;
+constexpr int frame_room = 96;
 constexpr int widest_line_chars = 60;
 constexpr int narrowest_line_chars = 12;
 constexpr int lowest_text = 48;
@@ -48,6 +48,7 @@ void fit_box_to_screen(const gtk_library& gtk, gtk_widget* dialog) {
     // leaves.
     gtk_widget* scrolled = gtk.scrolled_window_new(nullptr, nullptr);
     gtk.scrolled_window_set_policy(scrolled, gtk_policy_never, gtk_policy_automatic);
+    gtk.scrolled_window_set_propagate_natural_width(scrolled, 1);
     gtk.scrolled_window_set_propagate_natural_height(scrolled, 1);
     gtk.object_ref(label);
     gtk.container_remove(area, label);

@@ -7,7 +7,7 @@
 
 namespace posix {
 
-// For a message dialog whose text is set, before it shows.
+// For a message dialog whose text and buttons are set, before it shows.
 void fit_box_to_screen(const gtk_library& gtk, gtk_widget* dialog);
 
 }  // namespace posix

@@ -127,6 +127,8 @@ using g_source_callback = int (*)(void* data);
     F(scrolled_window_new, "gtk_scrolled_window_new", gtk_widget*, (void* hadjustment, void* vadjustment)) \
     F(scrolled_window_set_policy, "gtk_scrolled_window_set_policy", void,                          \
       (gtk_widget * window, int horizontal, int vertical))                                          \
+    F(scrolled_window_set_propagate_natural_width, "gtk_scrolled_window_set_propagate_natural_width", \
+      void, (gtk_widget * window, int propagate))                                                   \
     F(scrolled_window_set_propagate_natural_height, "gtk_scrolled_window_set_propagate_natural_height", \
       void, (gtk_widget * window, int propagate))                                                   \
     F(scrolled_window_set_max_content_height, "gtk_scrolled_window_set_max_content_height", void,  \

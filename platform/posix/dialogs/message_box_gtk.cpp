@@ -62,12 +62,12 @@ int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::
         gtk.message_dialog_set_image(dialog, image);
         gtk.widget_show(image);
     }
-    fit_box_to_screen(gtk, dialog);
     box_guard guard;
     for (int i = 0; i < row->count; ++i) {
         const box_button& b = row->buttons[i];
         guard.buttons[guard.count++] = gtk.dialog_add_button(dialog, gtk.dgettext("gtk30", b.gtk_label), b.id);
     }
+    fit_box_to_screen(gtk, dialog);
     guard.focused = guard.buttons[row->default_at];
     gtk.dialog_set_default_response(dialog, default_button(*row).id);
     name_for_screen_readers(gtk, dialog, caption);
