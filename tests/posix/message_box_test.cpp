@@ -220,10 +220,24 @@ struct box_in_child {
         kill(pid, SIGKILL);
         wait(0);
     }
-    // waitpid's status; the child counts as ended once it has exited or been killed.
+    // waitpid's status once the child has ended (or stopped, with WUNTRACED); it counts as ended
+    // once it has exited or been killed. A child still waiting after a generous while is killed
+    // and the test fails, so that a box that ignores its signal cannot hang the suite.
     int wait(int options) {
         int status = 0;
-        if (waitpid(pid, &status, options) == pid && !WIFSTOPPED(status)) ended = true;
+        for (int polls = 0;; ++polls) {
+            const pid_t got = waitpid(pid, &status, options | WNOHANG);
+            if (got == pid) break;
+            if (got < 0 || polls == 1000) {
+                ADD_FAILURE() << "the box did not end" << (options & WUNTRACED ? " or stop" : "");
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ended = true;
+                return status;
+            }
+            poll(nullptr, 0, 10);
+        }
+        if (!WIFSTOPPED(status)) ended = true;
         return status;
     }
     bool ended = false;

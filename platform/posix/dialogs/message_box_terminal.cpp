@@ -122,6 +122,7 @@ const box_button& escape_button(const box_buttons& row) {
 
 const box_button& answer_key(int fd, const box_buttons& row) {
     for (;;) {
+        if (!wait_for_key(fd)) return escape_button(row);  // a signal: answered as Esc
         char c;
         const got g = read_key(fd, c);
         if (g != got::key || c == '\x04') return escape_button(row);
