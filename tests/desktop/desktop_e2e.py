@@ -759,20 +759,11 @@ def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
     size = "1280x800"
     for relative, content in EVERYTHING_PROFILE.items():
         world.put(relative, content)
-    steps = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"),
-             (BOXES["summit question"], "alt+n"), (BOXES["sound bank question"], "Return")]
     with own_display(size, window_manager_home(world)):
         process = world.start(program, {"GDK_SCALE": "2"})
         try:
-            previous = None
-            for expected, keys in steps:
-                box = atspi_boxes.next_box(process, previous)
-                if box is None:
-                    failures.append(f"{expected[2][:30]!r}... did not show ({ended(process, world)})")
-                    return
-                box.key(keys)
-                previous = box
-            box = atspi_boxes.next_box(process, previous, timeout=60)
+            previous = lead_to_the_move(world, process, failures)
+            box = atspi_boxes.next_box(process, previous, timeout=60) if previous else None
             if box is None:
                 failures.append(f"the summary did not show ({ended(process, world)})")
                 return
