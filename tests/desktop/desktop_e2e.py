@@ -4,11 +4,13 @@ r"""Whole runs of the Linux program's desktop face, as a desktop user meets it.
     desktop_e2e.py --program BUILT [--list | case NAME | screenshot FOLDER | session COMMAND...]
 
 Each case runs in a throw-away world (desktop_world.py): HOME and the XDG folders in a temporary
-folder, an Xvfb of its own, and a D-Bus session (dbus-run-session) whose accessibility bus
+folder, an Xvfb of its own (another size, and xfwm4 as its window manager, where a case needs
+them), and a D-Bus session (dbus-run-session) whose accessibility bus
 (at-spi2-core) carries what GTK tells screen readers. The program starts as a desktop menu
 starts it, with no terminal; its dialogs are read through AT-SPI (title, kind, text, icon,
 buttons with their mnemonics, the default, modality) and through X (window title, centring),
-and answered through AT-SPI actions or real keys (xdotool). Then the exit code, the diagnostic
+and answered through AT-SPI actions, real keys or real clicks (xdotool) once the box takes input
+(for its first half second its buttons are greyed out). Then the exit code, the diagnostic
 streams, HOME's tree and the trash are compared with what the case expects. The fallbacks to
 the terminal dialog run on a pseudo-terminal. `session` runs a command (a test program of the
 POSIX layer) in such a world instead.

@@ -1,7 +1,8 @@
 // MessageBoxW's desktop face answered as a user answers it: keys after the box got the focus
 // (Return for the default, Tab to move on, Alt and a button's mnemonic, Escape) and the close
-// button a window manager gives it; each gives the result a Windows box gives. Runs on a display
-// (desktop_e2e.py session); a helper process presses the keys while the box waits.
+// button a window manager gives it; each gives the result a Windows box gives, and none of them
+// answers while the box has just appeared. Runs on a display (desktop_e2e.py session); a helper
+// process presses the keys while the box waits.
 #include <sys/wait.h>
 #include <unistd.h>
 
