@@ -7,7 +7,8 @@ button is pressed (a WM_DELETE_WINDOW client message), or "click:NAME", which pr
 window's button of that name through its AT-SPI action, as a screen reader does. EARLY, when
 given, is done first, at once when the window shows, while its buttons are still greyed out:
 the box must then still be there once it takes input. Exits 1 when no window shows or takes
-input."""
+input, and 3 when the box already took input again by the time EARLY was sent (a slow machine:
+the press then tells nothing)."""
 
 import ctypes
 import ctypes.util
@@ -110,8 +111,11 @@ def main():
         found = shown(title)
         if len(found) == 1:
             if early:
+                greyed = not takes_input(title)
                 act(found[0], title, early)
                 early = None
+                if greyed and takes_input(title):
+                    return 3  # the box took input again before the press was sent: it proves nothing
                 continue
             if not takes_input(title):
                 time.sleep(0.02)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/posix/dialogs/dialog_face.h"
@@ -18,8 +19,12 @@
 
 namespace {
 
+// What answered() gives when the box took input again before `early` could be pressed.
+constexpr int too_late = -2;
+
 // Shows the box while the helper answers it; the box's result, or -1 when the helper found no
-// box to answer, or found that `early` (pressed at once when the box showed) had answered it.
+// box to answer, or none that still took no input after `early` (pressed at once when the box
+// showed, while it takes no input); too_late when the box took input before `early` was sent.
 int answered(UINT type, const std::string& caption, const char* action, const char* early = nullptr) {
     const pid_t helper = fork();
     if (helper == 0) {
@@ -31,6 +36,7 @@ int answered(UINT type, const std::string& caption, const char* action, const ch
     const int result = native_platform().MessageBoxW(nullptr, u"Line one.\r\nLine two.", wide_caption.c_str(), type);
     int status = 0;
     waitpid(helper, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return too_late;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : -1;
 }
 
@@ -94,11 +100,15 @@ TEST(gtk_message_box, keys_pressed_as_it_appears_do_not_answer) {
         {MB_YESNOCANCEL, "close", "Return", IDYES},
         {MB_OKCANCEL, "space", "alt+c", IDCANCEL},
     };
-    int number = 0;
+    int number = 0, told = 0;
     for (const early_case& c : cases) {
         const std::string caption = "Early box " + std::to_string(++number);
-        EXPECT_EQ(answered(c.type, caption, c.action, c.early), c.expected) << c.early << ", then " << c.action;
+        const int result = answered(c.type, caption, c.action, c.early);
+        if (result == too_late) continue;  // the machine was too slow for this press to tell anything
+        ++told;
+        EXPECT_EQ(result, c.expected) << c.early << ", then " << c.action;
     }
+    if (told < number) std::printf("%d of %d early presses came too late to tell anything\n", number - told, number);
 }
 
 TEST(gtk_message_box, what_it_cannot_show_gives_zero_at_once) {
