@@ -96,6 +96,8 @@ inline constexpr UINT MB_YESNOCANCEL = 0x3;
 inline constexpr UINT MB_ICONHAND = 0x10;
 inline constexpr UINT MB_ICONWARNING = 0x30;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x200;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

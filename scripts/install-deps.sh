@@ -20,6 +20,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64           # the Windows build (g++, windres, objdump)
   wine64 xvfb xdotool                                            # the Windows tests under Wine (wine64, Xvfb, xdotool)
   x11-utils                                                      # xprop: the desktop windows' taskbar hint and icon
+  xfwm4                                                          # xfwm4: the window manager some desktop cases need
   librsvg2-bin icoutils                                          # the icon: rsvg-convert, icotool
   dpkg-dev file lintian desktop-file-utils man-db unzip          # the packages: dpkg-shlibdeps, lintian, desktop-file-validate, man
   binutils                                                       #   readelf: the release program's hardening

@@ -1,10 +1,14 @@
 #!/usr/bin/python3
-"""answer_window.py TITLE ACTION: waits for the one visible window of that title, then answers
-it as a user would: ACTION is keys for xdotool ("Return", "Escape", "alt+n", "Tab Return"), given after the
-window got the input focus, or "close", which sends the window what a window manager sends when
-its close button is pressed (a WM_DELETE_WINDOW client message), or "click:NAME", which presses
-the window's button of that name through its AT-SPI action, as a screen reader does. Exits 1
-when no window shows."""
+"""answer_window.py TITLE ACTION [EARLY]: waits for the one visible window of that title and for
+it to take input (its buttons no longer greyed out), then answers it as a user would: ACTION is
+keys for xdotool ("Return", "Escape", "alt+n", "Tab Return"), given after the window got the
+input focus, or "close", which sends the window what a window manager sends when its close
+button is pressed (a WM_DELETE_WINDOW client message), or "click:NAME", which presses the
+window's button of that name through its AT-SPI action, as a screen reader does. EARLY, when
+given, is done first, at once when the window shows, while its buttons are still greyed out:
+the box must then still be there once it takes input. Exits 1 when no window shows or takes
+input, and 3 when the box already took input again by the time EARLY was sent (a slow machine:
+the press then tells nothing)."""
 
 import ctypes
 import ctypes.util
@@ -46,12 +50,12 @@ def press_close(window):
     x11.XCloseDisplay(display)
 
 
-def click(title, name):
+def accessible_window(title):
+    """The window's accessible, read afresh, or None."""
     sys.dont_write_bytecode = True
     import gi
     gi.require_version("Atspi", "2.0")
     import pyatspi
-    from atspi_boxes import walk
     desktop = pyatspi.Registry.getDesktop(0)
     desktop.clear_cache()
     for app in desktop:
@@ -59,33 +63,65 @@ def click(title, name):
             continue
         app.clear_cache()
         for window in app:
-            if window is None or window.name != title:
-                continue
-            for node in walk(window):
-                if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name:
-                    action = node.queryAction()
-                    names = [action.getName(i) for i in range(action.nActions)]
-                    action.doAction(names.index("click"))
-                    return True
+            if window is not None and window.name == title:
+                return window
+    return None
+
+
+def takes_input(title):
+    from atspi_boxes import answerable
+    window = accessible_window(title)
+    return window is not None and answerable(window)
+
+
+def click(title, name):
+    import pyatspi
+    from atspi_boxes import walk
+    window = accessible_window(title)
+    for node in walk(window) if window is not None else ():
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name:
+            action = node.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            action.doAction(names.index("click"))
+            return True
     return False
+
+
+def shown(title):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                          capture_output=True, text=True, timeout=10).stdout.split()
+
+
+def act(window, title, action):
+    if action == "close":
+        press_close(int(window))
+    elif action.startswith("click:"):
+        return click(title, action[len("click:"):])
+    else:
+        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", *action.split()],
+                       check=True, timeout=10)
+    return True
 
 
 def main():
     title, action = sys.argv[1], sys.argv[2]
+    early = sys.argv[3] if len(sys.argv) > 3 else None
     deadline = time.monotonic() + WINDOW_TIMEOUT
     while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                               capture_output=True, text=True, timeout=10).stdout.split()
+        found = shown(title)
         if len(found) == 1:
-            if action == "close":
-                press_close(int(found[0]))
-            elif action.startswith("click:"):
-                return 0 if click(title, action[len("click:"):]) else 1
-            else:
-                subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", "--clearmodifiers", *action.split()],
-                               check=True, timeout=10)
-            return 0
-        time.sleep(0.05)
+            if early:
+                greyed = not takes_input(title)
+                act(found[0], title, early)
+                early = None
+                if greyed and takes_input(title):
+                    return 3  # the box took input again before the press was sent: it proves nothing
+                continue
+            if not takes_input(title):
+                time.sleep(0.02)
+                continue
+            return 0 if act(found[0], title, action) else 1
+        time.sleep(0.02)
     return 1
 
 

@@ -61,6 +61,20 @@ class Box:
         """Gives the dialog the input focus and presses real keys ("Return", "alt+n")."""
         xdotool("windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys)
 
+    def button_area(self, name, scale=1):
+        """(x, y, width, height) of a button on the screen, in the display's pixels; GTK gives
+        it in its own, `scale` times fewer."""
+        button = self.buttons[self.button_names.index(name)]
+        x, y, width, height = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (x * scale, y * scale, width * scale, height * scale)
+
+    def mouse_click(self, name, scale=1, clicks=1, gap_ms=0):
+        """Moves the pointer to the middle of a button and clicks with the real mouse, `clicks`
+        times, `gap_ms` apart (a double click: 2 and 120)."""
+        x, y, width, height = self.button_area(name, scale)
+        xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2),
+                "click", "--repeat", str(clicks), "--delay", str(gap_ms), "1")
+
 
 def xdotool(*args):
     result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=XDOTOOL_TIMEOUT)
@@ -139,11 +153,20 @@ def visible_windows(title):
     return result.stdout.split()
 
 
-def next_box(process, previous=None, timeout=BOX_TIMEOUT):
+def answerable(alert):
+    """Whether the dialog takes input: for its first moment on the screen its buttons are
+    greyed out (not sensitive), and it takes no click or key."""
+    buttons = [n for n in walk(alert) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and n.getState().contains(pyatspi.STATE_SHOWING)]
+    return bool(buttons) and all(b.getState().contains(pyatspi.STATE_SENSITIVE) for b in buttons)
+
+
+def next_box(process, previous=None, timeout=BOX_TIMEOUT, answerable_only=True):
     """The process's dialog once it shows, other than the `previous` box, on the accessibility
-    bus and on the display alike; None when none shows (or the process ends) within the time.
-    A box being closed can linger on the bus for a moment after its window went, and vanish
-    while it is read: then it is read again."""
+    bus and on the display alike, and (unless `answerable_only` is false) once it takes input;
+    None when none shows (or the process ends) within the time. A box being closed can linger
+    on the bus for a moment after its window went, and vanish while it is read: then it is
+    read again."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         _pump()
@@ -151,13 +174,13 @@ def next_box(process, previous=None, timeout=BOX_TIMEOUT):
             return None
         try:
             alerts = [a for a in _alerts_of(process.pid) if previous is None or a.path != previous.path]
-            if len(alerts) == 1:
+            if len(alerts) == 1 and (not answerable_only or answerable(alerts[0])):
                 windows = [w for w in visible_windows(alerts[0].name) if previous is None or w != previous.window]
                 if len(windows) == 1:
                     return Box(alerts[0], windows[0])
         except GLib.Error:
             pass
-        time.sleep(0.1)
+        time.sleep(0.05)
     return None
 
 

@@ -4,11 +4,13 @@ r"""Whole runs of the Linux program's desktop face, as a desktop user meets it.
     desktop_e2e.py --program BUILT [--list | case NAME | screenshot FOLDER | session COMMAND...]
 
 Each case runs in a throw-away world (desktop_world.py): HOME and the XDG folders in a temporary
-folder, an Xvfb of its own, and a D-Bus session (dbus-run-session) whose accessibility bus
+folder, an Xvfb of its own (another size, and xfwm4 as its window manager, where a case needs
+them), and a D-Bus session (dbus-run-session) whose accessibility bus
 (at-spi2-core) carries what GTK tells screen readers. The program starts as a desktop menu
 starts it, with no terminal; its dialogs are read through AT-SPI (title, kind, text, icon,
 buttons with their mnemonics, the default, modality) and through X (window title, centring),
-and answered through AT-SPI actions or real keys (xdotool). Then the exit code, the diagnostic
+and answered through AT-SPI actions, real keys or real clicks (xdotool) once the box takes input
+(for its first half second its buttons are greyed out). Then the exit code, the diagnostic
 streams, HOME's tree and the trash are compared with what the case expects. The fallbacks to
 the terminal dialog run on a pseudo-terminal. `session` runs a command (a test program of the
 POSIX layer) in such a world instead.
@@ -57,11 +59,22 @@ def summary(*lines):
     return (CAPTION, "Information", box_texts.summary_text(lines), OK_ONLY)
 
 
-def clash(name):
+def file_facts(path):
+    """A file's size and modification time as the clash question shows them (the world's zone
+    is UTC)."""
+    st = os.stat(path)
+    size = "1 byte" if st.st_size == 1 else f"{st.st_size:,} bytes"
+    return f"{size}, modified {time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(st.st_mtime))}"
+
+
+def clash(name, existing, moved):
+    """The clash question for `name`, with the facts of the `existing` file and the `moved` one
+    (their paths, read before the run). No is its default: Yes sends the existing file away."""
     text = (f"The destination folder already holds a file named \"{name}\".\r\n\r\n"
+            f"Existing file: {file_facts(existing)}\r\nThis file: {file_facts(moved)}\r\n\r\n"
             "Yes moves this one in and sends the existing file to the trash.\r\n"
-            "No skips this file. Cancel stops the move.")
-    return (MOVE_TITLE, "Warning", text, YES_NO_CANCEL)
+            "No skips this file and keeps both. Cancel stops the move.")
+    return (MOVE_TITLE, "Warning", text, YES_NO_CANCEL, "No")
 
 
 NOTHING_DONE = (CAPTION, "Information", TEXTS["nothing_done_text"], OK_ONLY)
@@ -103,7 +116,8 @@ class Failures(list):
 
 
 def check_box(failures, box, expected, what):
-    title, kind, text, buttons = expected
+    title, kind, text, buttons = expected[:4]
+    default = expected[4] if len(expected) > 4 else buttons[0]
     failures.expect(f"{what}: accessible name", box.title, title)
     failures.expect(f"{what}: window title", box.x_title, title)
     failures.expect(f"{what}: kind", box.kind, kind)
@@ -111,7 +125,7 @@ def check_box(failures, box, expected, what):
     failures.expect(f"{what}: text", box.texts, [text.replace("\r\n", "\n")])
     failures.expect(f"{what}: buttons", box.button_names, buttons)
     failures.expect(f"{what}: mnemonics", box.mnemonics, [MNEMONICS[b] for b in buttons])
-    failures.expect(f"{what}: default button", box.defaults, buttons[:1])
+    failures.expect(f"{what}: default button", box.defaults, [default])
     failures.expect(f"{what}: modal", box.modal, True)
     check_in_the_taskbar(failures, box.x_states, box.x_icon, what)
     x, y, width, height = box.geometry
@@ -259,9 +273,23 @@ def case_full_cleanup(world, program, failures):
     failures.expect("items in the trash", len(world.trash_items()), 10)
 
 
+def put_clash_profile(world):
+    """The clash profile, its two Kick.wav files of different sizes and times; the question they
+    raise."""
+    for relative, content in CLASH_PROFILE.items():
+        world.put(relative, content)
+    world.put("Documents/Tivalde/Sound Banks/Kick.wav", "the old kick, longer")
+    existing = os.path.join(world.docs, "Tivalde", "Sound Banks", "Kick.wav")
+    moved = os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", "Kick.wav")
+    os.utime(existing, (1700000000, 1700000000))
+    os.utime(moved, (1766300000, 1766300000))
+    return clash("Kick.wav", existing, moved)
+
+
 def case_clash_in_the_desktop_face(world, program, failures):
-    """The name clash of the sound-bank move asks through a GTK dialog: Yes (Alt+Y) sends the
-    old file to the trash and moves the new one in; Escape cancels the move, leaving both."""
+    """The name clash of the sound-bank move asks through a GTK dialog that shows both files'
+    size and time: Yes (Alt+Y) sends the old file to the trash and moves the new one in; Enter
+    picks No, the default, which keeps both; Escape cancels the move, leaving both."""
     banks = os.path.join(world.docs, "Tivalde", "Sound Banks")
     lead = [
         (BOXES["welcome"], ("key", "Return")),
@@ -269,9 +297,11 @@ def case_clash_in_the_desktop_face(world, program, failures):
         (BOXES["summit question"], ("click", "No")),
         (BOXES["sound bank question"], ("click", "Yes")),
     ]
-    for relative, content in CLASH_PROFILE.items():
-        world.put(relative, content)
-    steps = lead + [(clash("Kick.wav"), ("key", "alt+y")),
+    question = put_clash_profile(world)
+    if "Existing file: 20 bytes, modified 2023-11-14 22:13:20\r\nThis file: 8 bytes, modified 2025-12-21 06:53:20" \
+            not in question[2]:
+        failures.append(f"the expected question reads {question[2]!r}")
+    steps = lead + [(question, ("key", "alt+y")),
                     (summary("Tivalde Lark Sound Banks moved"), ("key", "Return"))]
     failures.expect("exit code after Yes", run_boxes(world, program, steps, failures), 0)
     failures.expect("the new file in place", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "new kick")
@@ -279,20 +309,25 @@ def case_clash_in_the_desktop_face(world, program, failures):
     # The emptied old folder goes to the trash with the replaced file.
     failures.expect("the trash", sorted(world.trash_items().values()),
                     sorted([os.path.join(banks, "Kick.wav"), os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks")]))
-    failures.expect("the old file in the trash", world.read(".local/share/Trash/files/Kick.wav"), "old kick")
+    failures.expect("the old file in the trash", world.read(".local/share/Trash/files/Kick.wav"), "the old kick, longer")
     failures.expect("standard error", world.output()[1], b"")
 
-    # Once more with a fresh clash, cancelled with Escape: the move stops where it was.
-    subprocess.run(["rm", "-rf", "--", world.home], check=True)
-    os.mkdir(world.home)
-    for relative, content in CLASH_PROFILE.items():
-        world.put(relative, content)
-    steps = lead + [(clash("Kick.wav"), ("key", "Escape")),
-                    (NOTHING_DONE, ("click", "OK"))]
-    failures.expect("exit code after Escape", run_boxes(world, program, steps, failures), 0)
-    failures.expect("the old file stays", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "old kick")
-    failures.expect("the new file stays", world.read("Documents/Tivalde/Lark/Sound Banks/Kick.wav"), "new kick")
-    failures.expect("the trash", world.trash_items(), {})
+    # Once more with a fresh clash each time, answered by Enter (No, the default: the other file
+    # moves, both Kick.wav stay) and by Escape (the move stops where it was).
+    for keys, last_box, snare_moved in (("Return", NOTHING_DONE, True),
+                                        ("Escape", NOTHING_DONE, False)):
+        subprocess.run(["rm", "-rf", "--", world.home], check=True)
+        os.mkdir(world.home)
+        question = put_clash_profile(world)
+        steps = lead + [(question, ("key", keys)), (last_box, ("click", "OK"))]
+        failures.expect(f"exit code after {keys}", run_boxes(world, program, steps, failures), 0)
+        failures.expect(f"{keys}: the old file stays", world.read("Documents/Tivalde/Sound Banks/Kick.wav"),
+                        "the old kick, longer")
+        failures.expect(f"{keys}: the new file stays", world.read("Documents/Tivalde/Lark/Sound Banks/Kick.wav"),
+                        "new kick")
+        failures.expect(f"{keys}: the other file", world.read("Documents/Tivalde/Sound Banks/Snare.wav"),
+                        "snare" if snare_moved else None)
+        failures.expect(f"{keys}: the trash", world.trash_items(), {})
 
 
 def gtk_library_path():
@@ -347,17 +382,30 @@ def case_buttons_in_the_users_language(world, program, failures):
 
 
 class own_display:
-    """A second X server for a case that stops or kills it; the case's windows and keys go
-    there while it runs."""
+    """A second X server for a case that stops or kills it, or needs another screen size or a
+    window manager; the case's windows and keys go there while it runs."""
+
+    def __init__(self, size="1280x1024", window_manager_home=None):
+        self.size = size
+        self.window_manager_home = window_manager_home
+        self.manager = None
 
     def __enter__(self):
-        self.display = desktop_world.VirtualDisplay()
+        self.display = desktop_world.VirtualDisplay(self.size)
+        if self.window_manager_home:
+            try:
+                self.manager = desktop_world.WindowManager(self.display.name, self.window_manager_home)
+            except BaseException:
+                self.display.stop()
+                raise
         self.saved = os.environ["DISPLAY"]
         os.environ["DISPLAY"] = self.display.name
         return self.display
 
     def __exit__(self, *exc):
         os.environ["DISPLAY"] = self.saved
+        if self.manager:
+            self.manager.stop()
         if self.display.server.poll() is None:
             os.kill(self.display.server.pid, signal.SIGCONT)
         self.display.stop()
@@ -517,9 +565,151 @@ def case_fallbacks(world, program, failures):
         check_untouched(failures, world, before)
 
     # Started from a menu where no display is reachable: no box can show, so the run ends at
-    # the welcome box, as Cancel would.
+    # the welcome box, as Cancel would, and says why on its standard error.
     process = world.start(program, {"TIVALDE_DIALOGS": "gtk", "DISPLAY": unused_display()})
     failures.expect("no display, no terminal: exit code", desktop_world.wait_exit(process), 1)
+    failures.expect("no display, no terminal: HOME's tree", world.tree(), before)
+    failures.expect("no display, no terminal: trash", os.path.exists(world.trash), False)
+    failures.expect("no display, no terminal: standard output and error", world.output(),
+                    (b"", b"No dialog can be shown: there is neither a display nor a terminal. "
+                          b"Start the cleanup tool from a desktop session or a terminal.\n"))
+
+
+def window_manager_home(world):
+    return os.path.join(world.root, "window manager")
+
+
+def screen_of(size):
+    width, height = size.split("x")
+    return int(width), int(height)
+
+
+def check_on_the_screen(failures, box, screen, names, scale=1):
+    """The box's window and each of its buttons lie wholly on the screen."""
+    x, y, width, height = box.geometry
+    if x < 0 or y < 0 or x + width > screen[0] or y + height > screen[1]:
+        failures.append(f"the box {box.geometry} is not wholly on the {screen} screen")
+    for name in names:
+        bx, by, bw, bh = box.button_area(name, scale)
+        if bx < 0 or by < 0 or bx + bw > screen[0] or by + bh > screen[1]:
+            failures.append(f"{name} at {(bx, by, bw, bh)} is not wholly on the {screen} screen")
+
+
+def two_clashes(world):
+    """Two sound banks whose names are taken at the target: two clash questions in a row, of the
+    same size, their Yes at the same place."""
+    banks = {"Kick.wav": ("new kick", "old kick"), "Hats.wav": ("new hats", "old hats")}
+    questions = []
+    for name, (new, old) in banks.items():
+        world.put(f"Documents/Tivalde/Lark/Sound Banks/{name}", new)
+        world.put(f"Documents/Tivalde/Sound Banks/{name}", old)
+        moved = os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", name)
+        existing = os.path.join(world.docs, "Tivalde", "Sound Banks", name)
+        os.utime(moved, (1766300000, 1766300000))
+        os.utime(existing, (1700000000, 1700000000))
+        questions.append(clash(name, existing, moved))
+    return questions
+
+
+def lead_to_the_move(world, process, failures):
+    """Answers the four boxes before the sound-bank move; the last box, or None."""
+    import atspi_boxes
+    previous = None
+    for expected, keys in LEAD_TO_THE_MOVE:
+        box = atspi_boxes.next_box(process, previous)
+        if box is None:
+            failures.append(f"{expected[2][:30]!r}... did not show ({ended(process, world)})")
+            return None
+        box.key(keys)
+        previous = box
+    return previous
+
+
+def case_a_double_click_answers_one_box(world, program, failures):
+    """A double click on Yes in one clash question answers that one only: the next question,
+    shown at the same place while the second click comes, is still there, unanswered, and No
+    then keeps both of its files."""
+    import atspi_boxes
+    first, second = None, None
+    with own_display(window_manager_home=window_manager_home(world)):
+        process = world.start(program)
+        try:
+            questions = two_clashes(world)
+            previous = lead_to_the_move(world, process, failures)
+            if previous is None:
+                return
+            first = atspi_boxes.next_box(process, previous)
+            if first is None:
+                failures.append(f"the first clash question did not show ({ended(process, world)})")
+                return
+            failures.expect("the first clash question", first.texts, [questions_text(questions, first)])
+            first.mouse_click("Yes", clicks=2, gap_ms=120)
+            second = atspi_boxes.next_box(process, first)
+            if second is None:
+                failures.append(f"the second clash question did not show ({ended(process, world)})")
+                return
+            failures.expect("the second clash question", second.texts, [questions_text(questions, second)])
+            failures.expect("two clash questions", first.texts != second.texts, True)
+            if second.button_names != YES_NO_CANCEL:
+                failures.append(f"the box after the first clash question has {second.button_names}")
+                return
+            second.click("No")
+            summary_box = atspi_boxes.next_box(process, second)
+            if summary_box is None:
+                failures.append(f"no summary ({ended(process, world)})")
+                return
+            summary_box.click("OK")
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 0)
+    first_name = "Kick.wav" if "Kick.wav" in first.texts[0] else "Hats.wav"
+    second_name = "Hats.wav" if first_name == "Kick.wav" else "Kick.wav"
+    failures.expect("the file Yes replaced", world.read(f"Documents/Tivalde/Sound Banks/{first_name}"),
+                    f"new {first_name[:4].lower()}")
+    failures.expect("the file No kept", world.read(f"Documents/Tivalde/Sound Banks/{second_name}"),
+                    f"old {second_name[:4].lower()}")
+    failures.expect("the file No left", world.read(f"Documents/Tivalde/Lark/Sound Banks/{second_name}"),
+                    f"new {second_name[:4].lower()}")
+
+
+def questions_text(questions, box):
+    """The expected text of whichever of the clash questions the box asks."""
+    for question in questions:
+        if box.texts and question[2].split("\r\n")[0] in box.texts[0]:
+            return question[2].replace("\r\n", "\n")
+    return None
+
+
+def case_a_second_enter_answers_no_box(world, program, failures):
+    """Two Enter presses 100 ms apart at the welcome box answer the welcome box only: the window
+    manager gives the Lark question the focus as it appears, and it takes no key yet; it is
+    still there, unanswered, and Cancel then ends the run with nothing changed."""
+    import atspi_boxes
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    before = world.tree()
+    with own_display(window_manager_home=window_manager_home(world)):
+        process = world.start(program)
+        try:
+            welcome = atspi_boxes.next_box(process)
+            if welcome is None:
+                failures.append(f"the welcome box did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, welcome, BOXES["welcome"], "the welcome box")
+            atspi_boxes.xdotool("windowfocus", "--sync", welcome.window, "key", "--delay", "100", "Return", "Return")
+            question = atspi_boxes.next_box(process, welcome)
+            if question is None:
+                failures.append(f"the Lark question did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, question, BOXES["lark question"], "the box after the welcome box")
+            question.click("Cancel")
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 1)
     check_untouched(failures, world, before)
 
 
@@ -641,7 +831,9 @@ def case_a_helper_killed_at_a_box(world, program, failures):
     for relative, content in CLASH_PROFILE.items():
         world.put(relative, content)
     lead = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"), (BOXES["summit question"], "alt+n"),
-            (BOXES["sound bank question"], "Return"), (clash("Kick.wav"), None)]
+            (BOXES["sound bank question"], "Return"),
+            (clash("Kick.wav", os.path.join(world.docs, "Tivalde", "Sound Banks", "Kick.wav"),
+                   os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", "Kick.wav")), None)]
     process, _ = lead_to(world, program, failures, lead)
     if not process:
         return
@@ -816,6 +1008,91 @@ def case_a_stop_signal_during_a_move(world, program, failures):
         check_stopped_between_files(failures, world, before, face)
         failures.expect(f"{face}: standard error", world.output()[1], STOPPED_LINE)
 
+def check_box_text(failures, box, expected, what):
+    failures.expect(f"{what}: text", box.texts, [expected[2].replace("\r\n", "\n")])
+    failures.expect(f"{what}: buttons", box.button_names, expected[3])
+
+
+LONG_NAME = "Kick-" + "0123456789" * 20 + ".wav"  # 209 characters, no space
+
+
+def case_a_long_name_fits_the_screen(world, program, failures):
+    """The clash question for a file whose name has no space and is longer than the screen is
+    wide keeps to the screen (1,280 x 800, with a window manager): the name wraps, and Cancel
+    is on the screen and answers a real click."""
+    import atspi_boxes
+    size = "1280x800"
+    world.put(f"Documents/Tivalde/Lark/Sound Banks/{LONG_NAME}", "new kick")
+    world.put(f"Documents/Tivalde/Sound Banks/{LONG_NAME}", "old kick")
+    question = clash(LONG_NAME, os.path.join(world.docs, "Tivalde", "Sound Banks", LONG_NAME),
+                     os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", LONG_NAME))
+    with own_display(size, window_manager_home(world)):
+        process = world.start(program)
+        try:
+            previous = lead_to_the_move(world, process, failures)
+            box = atspi_boxes.next_box(process, previous) if previous else None
+            if box is None:
+                failures.append(f"the clash question did not show ({ended(process, world)})")
+                return
+            check_box_text(failures, box, question, "the clash question")
+            check_on_the_screen(failures, box, screen_of(size), YES_NO_CANCEL)
+            box.mouse_click("Cancel")
+            last = atspi_boxes.next_box(process, box)
+            if last is None:
+                failures.append(f"no last box ({ended(process, world)})")
+                return
+            check_box_text(failures, last, NOTHING_DONE, "the last box")
+            last.click("OK")
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 0)
+    failures.expect("the old file stays", world.read(f"Documents/Tivalde/Sound Banks/{LONG_NAME}"), "old kick")
+    failures.expect("the new file stays", world.read(f"Documents/Tivalde/Lark/Sound Banks/{LONG_NAME}"), "new kick")
+
+
+# Every kind of old data at once: a summary of nineteen lines.
+EVERYTHING_PROFILE = dict(OLD_PROFILE, **{
+    ".local/share/Kelvor/Tivalde/Lark Beta/settings.json": "lark beta app",
+    ".local/share/Kelvor/Tivalde/Summit/settings.json": "summit app",
+    ".local/share/Kelvor/Tivalde Alpha/old.json": "alpha",
+    "Documents/Tivalde/Lark Beta/Sound Banks/Snare.wav": "snare",
+    "Documents/Tivalde/Summit/Sound Banks/Hats.wav": "hats",
+    "Documents/Tivalde/Summit Beta/Sound Banks/Pad.wav": "pad",
+    "Documents/Tivalde/Common/Sound Banks/Bass.wav": "bass",
+    "Documents/Tivalde Beta/Summit/Cache/cache.bin": "cache",
+})
+
+
+def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
+    """With GTK's scale at 2 on a 1,280 x 800 screen (640 x 400 to GTK), the summary of a
+    cleanup of every kind of old data, taller than that, scrolls inside its box: the box and its
+    OK keep to the screen, and OK answers a real click."""
+    import atspi_boxes
+    size = "1280x800"
+    for relative, content in EVERYTHING_PROFILE.items():
+        world.put(relative, content)
+    with own_display(size, window_manager_home(world)):
+        process = world.start(program, {"GDK_SCALE": "2"})
+        try:
+            previous = lead_to_the_move(world, process, failures)
+            box = atspi_boxes.next_box(process, previous, timeout=60) if previous else None
+            if box is None:
+                failures.append(f"the summary did not show ({ended(process, world)})")
+                return
+            lines = box.texts[0].split("\n") if box.texts else []
+            failures.expect("the summary's heading and end", (lines[:1], lines[-1:]),
+                            (["Cleanup summary:"], ["Have a nice yay!"]))
+            failures.expect("the summary's lines", len([line for line in lines if line.startswith("- ")]), 19)
+            check_on_the_screen(failures, box, screen_of(size), OK_ONLY, scale=2)
+            box.mouse_click("OK", scale=2)
+        except BaseException:
+            process.kill()
+            process.wait(timeout=30)
+            raise
+        failures.expect("exit code", desktop_world.wait_exit(process), 0)
+
 
 CASES = {
     "cancel_at_welcome_touches_nothing": case_cancel_at_welcome,
@@ -832,6 +1109,10 @@ CASES = {
     "a_stop_signal_at_a_box": case_a_stop_signal_at_a_box,
     "cancel_in_the_progress_window_stops_the_run": case_cancel_in_the_progress_window_stops_the_run,
     "a_stop_signal_during_a_move": case_a_stop_signal_during_a_move,
+    "a_double_click_answers_one_box": case_a_double_click_answers_one_box,
+    "a_second_enter_answers_no_box": case_a_second_enter_answers_no_box,
+    "a_long_name_fits_the_screen": case_a_long_name_fits_the_screen,
+    "a_long_summary_fits_a_scaled_screen": case_a_long_summary_fits_a_scaled_screen,
 }
 
 

@@ -11,6 +11,7 @@ out of HOME, so that a test can compare HOME's tree before and after a run.
 import os
 import pty
 import select
+import signal
 import shutil
 import subprocess
 import tempfile
@@ -79,10 +80,10 @@ def remove_root(root):
 class VirtualDisplay:
     """An Xvfb of its own: the server picks a free number and reports it through -displayfd."""
 
-    def __init__(self):
+    def __init__(self, size="1280x1024"):
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -117,6 +118,45 @@ class VirtualDisplay:
         if self.server.poll() is None:
             self.server.terminate()
             self.server.wait(timeout=30)
+
+
+class WindowManager:
+    """xfwm4 on the display, as on an Xfce desktop: it gives each new window the input focus,
+    frames it and places it. It runs with a home and a D-Bus session of its own (its settings
+    daemon writes there, not in the world's HOME); started once it is managing the screen (it
+    has set the root window's _NET_SUPPORTING_WM_CHECK), stopped with its session at the end."""
+
+    def __init__(self, display, home):
+        require("xfwm4", "xfwm4")
+        os.makedirs(home, exist_ok=True)
+        env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "DISPLAY": display, "HOME": home,
+               "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "XDG_RUNTIME_DIR": home}
+        self.process = subprocess.Popen(["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
+                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        deadline = time.monotonic() + DISPLAY_TIMEOUT
+        while True:
+            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                                   text=True, timeout=10)
+            if "window id" in probe.stdout:
+                break
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.stop()
+                raise RuntimeError(f"xfwm4 did not take the display {display}")
+            time.sleep(0.05)
+
+    def stop(self):
+        # The session, the window manager and the settings daemon share the group it started.
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=30)
 
 
 class World:

@@ -589,26 +589,65 @@ TEST(e2e, a_stop_while_a_second_start_says_it_waits_ends_it) {
     EXPECT_EQ(second.screen.find("Welcome"), std::string::npos) << second.screen;
 }
 
+// With neither a display nor a terminal no box can show: the run ends at the welcome box, as
+// Cancel would, and says why in one line on its standard error.
 TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
     home_folder h;
     h.old_profile();
     const std::vector<std::string> before = tree(h.home);
     std::vector<std::string> env = h.environment();
-    const fs::path out_file = h.root / "stdout.txt";
+    const fs::path out_file = h.root / "stdout.txt", err_file = h.root / "stderr.txt";
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();  // a new session: no controlling terminal
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(err, 2);
         default_signals();
         exec_program(env);
     }
     EXPECT_EQ(wait_exit(pid), 1);
     EXPECT_EQ(tree(h.home), before);
     EXPECT_EQ(read_file(out_file), "");
+    EXPECT_EQ(read_file(err_file),
+              "No dialog can be shown: there is neither a display nor a terminal. Start the cleanup tool from a "
+              "desktop session or a terminal.\n");
+}
+
+// Stopped with Ctrl-Z at a box and brought back with `fg` in an interactive shell, the run draws
+// the whole box again (the shell wrote over the screen meanwhile), and the answer typed then
+// is the one that counts.
+TEST(e2e, a_box_stopped_and_brought_back_is_drawn_whole_again) {
+    home_folder h;
+    h.old_profile();
+    const std::vector<std::string> before = tree(h.home);
+    std::vector<std::string> env = h.environment();
+    env.push_back("PS1=shell$ ");
+    terminal_run run(h, [&env] {
+        // The shell keeps the terminal for all three streams; the run's streams go to files.
+        dup2(0, 1);
+        dup2(0, 2);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("--norc"), const_cast<char*>("--noprofile"),
+                        const_cast<char*>("+o"), const_cast<char*>("history"), const_cast<char*>("-i"), nullptr};
+        execve("/bin/bash", argv, envp.data());
+        _exit(127);
+    });
+    const std::string whole_welcome = "== Tivalde Cleanup Tool 0.9.4 ==\r\n" + welcome_prompt;
+    const std::string command = std::string("'") + program + "' >'" + run.out_file.string() + "' 2>'" +
+                                run.err_file.string() + "'\r";
+    ASSERT_TRUE(run.answer({{"shell$ ", command.c_str()}, {whole_welcome, "\x1a"}, {"Stopped"}, {"shell$ ", "fg\r"}}));
+    ASSERT_TRUE(run.wait_for(whole_welcome)) << run.screen;
+    run.type("c");
+    ASSERT_TRUE(run.answer({{"Cancel\r\n"}, {"shell$ ", "echo \"status $?\"\r"}, {"status 1\r\n"}, {"shell$ ", "exit\r"}}));
+    EXPECT_EQ(run.exit_code(), 0);  // the shell's
+    EXPECT_EQ(tree(h.home), before);
+    EXPECT_EQ(read_file(run.err_file), "");
 }
 
 }  // namespace

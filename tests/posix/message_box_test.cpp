@@ -97,6 +97,22 @@ TEST(message_box, one_key_answers) {
         {MB_YESNOCANCEL, "\x1b[Bn", IDNO, "No"},
         {MB_YESNOCANCEL, "\x1bOAy", IDYES, "Yes"},
         {MB_YESNOCANCEL, "o q\x04", IDCANCEL, "Cancel"},
+        // A sequence ends at its first byte from '@' to '~'; what follows is a key again.
+        {MB_YESNOCANCEL, "\x1b[2@n", IDNO, "No"},
+        {MB_YESNOCANCEL, "\x1b[1;2~\x1b[ @y", IDYES, "Yes"},
+        // The keypad's '.' and '9' in application mode end in button letters.
+        {MB_YESNOCANCEL, "\x1bOn\x1bOyc", IDCANCEL, "Cancel"},
+        // Esc and a letter at once (Alt and the letter) is Esc: the letter does not answer.
+        {MB_YESNOCANCEL, "\x1bny", IDCANCEL, "Cancel"},
+        // MB_DEFBUTTON2 and MB_DEFBUTTON3 move the default, which Enter picks; a default the
+        // box lacks leaves the first button the default.
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, "\r", IDNO, "No"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, "\n", IDNO, "No"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, "y", IDYES, "Yes"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, "\r", IDCANCEL, "Cancel"},
+        {MB_OKCANCEL | MB_DEFBUTTON2, "\r", IDCANCEL, "Cancel"},
+        {MB_OKCANCEL | MB_DEFBUTTON3, "\r", IDOK, "OK"},
+        {MB_OK | MB_DEFBUTTON2, "\r", IDOK, "OK"},
     };
     const tcflag_t before = local_modes(tty);
     for (const key_case& c : cases) {
@@ -204,10 +220,24 @@ struct box_in_child {
         kill(pid, SIGKILL);
         wait(0);
     }
-    // waitpid's status; the child counts as ended once it has exited or been killed.
+    // waitpid's status once the child has ended (or stopped, with WUNTRACED); it counts as ended
+    // once it has exited or been killed. A child still waiting after a generous while is killed
+    // and the test fails, so that a box that ignores its signal cannot hang the suite.
     int wait(int options) {
         int status = 0;
-        if (waitpid(pid, &status, options) == pid && !WIFSTOPPED(status)) ended = true;
+        for (int polls = 0;; ++polls) {
+            const pid_t got = waitpid(pid, &status, options | WNOHANG);
+            if (got == pid) break;
+            if (got < 0 || polls == 1000) {
+                ADD_FAILURE() << "the box did not end" << (options & WUNTRACED ? " or stop" : "");
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ended = true;
+                return status;
+            }
+            poll(nullptr, 0, 10);
+        }
+        if (!WIFSTOPPED(status)) ended = true;
         return status;
     }
     bool ended = false;
@@ -264,22 +294,29 @@ TEST(message_box, the_terminal_mode_comes_back_on_signals) {
 }
 
 // Stopped (Ctrl-Z), the program leaves the terminal as it found it; continued, it reads single
-// keys again and asks once more.
+// keys again and draws the whole box once more (the screen may hold anything by then), and
+// what was typed while it was stopped does not answer it. Twice, as a user may stop it again.
 TEST(message_box, a_stopped_box_gives_the_terminal_back_until_it_continues) {
     sandbox box;
     fake_terminal tty;
     const tcflag_t before = local_modes(tty);
     box_in_child child(false);
+    const std::string whole_box = std::string(header) + "Question\n[Y]es / [N]o / [C]ancel: ";
     std::string screen;
-    ASSERT_TRUE(wait_for(tty, screen, "[Y]es / [N]o / [C]ancel: "));
-    kill(child.pid, SIGTSTP);
-    int status = child.wait(WUNTRACED);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    EXPECT_EQ(local_modes(tty), before);
-    screen.clear();
-    kill(child.pid, SIGCONT);
-    ASSERT_TRUE(wait_for(tty, screen, "[Y]es / [N]o / [C]ancel: "));
-    EXPECT_EQ(local_modes(tty) & (ICANON | ECHO), 0u);
+    ASSERT_TRUE(wait_for(tty, screen, whole_box));
+    int status = 0;
+    for (const char* typed_meanwhile : {"y", "c\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(typed_meanwhile)));
+        kill(child.pid, SIGTSTP);
+        status = child.wait(WUNTRACED);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        EXPECT_EQ(local_modes(tty), before);
+        tty.type(typed_meanwhile);
+        screen.clear();
+        kill(child.pid, SIGCONT);
+        ASSERT_TRUE(wait_for(tty, screen, whole_box)) << screen;
+        EXPECT_EQ(local_modes(tty) & (ICANON | ECHO), 0u);
+    }
     tty.type("n");
     status = child.wait(0);
     ASSERT_TRUE(WIFEXITED(status));
@@ -316,6 +353,8 @@ TEST(message_box, a_line_answers_where_single_keys_cannot_be_read) {
         {MB_OK, {"\x1b\n"}, IDOK},
         {MB_OK, {"\x04"}, IDOK},
         {MB_OK, {"c\n", "O\n"}, IDOK},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, {"\n"}, IDNO},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {"\n"}, IDCANCEL},
     };
     const tcflag_t before = local_modes(tty);
     for (const answer_case& c : cases) {

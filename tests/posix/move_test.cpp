@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/clash_question.h"
 #include "platform/posix/move/wildcard.h"
 #include "platform/posix/kernel/win32_errors.h"
 #include "tests/posix/fake_terminal.h"
@@ -59,12 +60,22 @@ struct clash_world {
     fake_terminal tty;
 };
 
-// The clash box for `name`, as drawn up to its prompt.
-std::string replace_question(const std::string& name) {
+// The clash box for `name`, as drawn up to its prompt, with the facts of the file in the way and
+// of the one moved ("3 bytes, modified 2023-11-14 22:13:20").
+std::string replace_question(const std::string& name, const std::string& existing, const std::string& moved) {
     return "== Moving contents ==\n(!) The destination folder already holds a file named \"" + name + "\".\n\n"
+           "Existing file: " + existing + "\nThis file: " + moved + "\n\n"
            "Yes moves this one in and sends the existing file to the trash.\n"
-           "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ";
+           "No skips this file and keeps both. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ";
 }
+
+// Gives a file a modification time of whole seconds, so that the clash box's facts are known.
+void set_whole_seconds(const fs::path& p, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+}
+constexpr time_t older = 1700000000;  // 2023-11-14 22:13:20 UTC
+constexpr time_t newer = 1766300000;  // 2025-12-21 06:53:20 UTC
 
 TEST_F(move_fixture, files_only_moves_every_file_and_leaves_folders) {
     write_file(src / "a.wav", "a");
@@ -204,8 +215,9 @@ TEST_F(move_fixture, paths_through_dotdot_move_as_the_kernel_resolves_them) {
 
 // What Yes and No to a clash leave, within one file system and across two (forced by EXDEV from
 // the first rename): Yes sends the old file to the trash, under the Path it had, and moves the
-// new one in; No leaves both where they were and marks the move aborted. Either way the other
-// file moves, and the box is the same.
+// new one in; No, and Enter (No is the default), leave both where they were and mark the move
+// aborted. Either way the other file moves, and the box is the same: it names the file and
+// shows both files' size and modification time.
 TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
     struct clash_case {
         const char* answer;
@@ -221,15 +233,24 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
         {"n", false, posix::win_error_cancelled, true, "old", "new", false},
         {"y", true, 0, false, "new", nullptr, true},
         {"n", true, posix::win_error_cancelled, true, "old", "new", false},
+        {"\r", false, posix::win_error_cancelled, true, "old", "new", false},
+        {"\r", true, posix::win_error_cancelled, true, "old", "new", false},
+    };
+    const auto set_time = [](const fs::path& p, time_t seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
     };
     for (const clash_case& c : cases) {
-        SCOPED_TRACE(std::string(c.answer[0] == 'y' ? "Yes" : "No") + (c.across ? ", across file systems" : ""));
+        SCOPED_TRACE(std::string(c.answer[0] == 'y' ? "Yes" : c.answer[0] == 'n' ? "No" : "Enter") +
+                     (c.across ? ", across file systems" : ""));
         sandbox inner;
         const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
         fake_terminal tty;
         write_file(s / "same.wav", "new");
         write_file(s / "other.wav", "other");
         write_file(d / "same.wav", "old");
+        set_time(s / "same.wav", 1766300000);  // 2025-12-21 06:53:20 UTC
+        set_time(d / "same.wav", 1700000000);  // 2023-11-14 22:13:20 UTC
         if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
         tty.answer({c.answer});
         const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
@@ -252,9 +273,46 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
         }
         EXPECT_EQ(tty.drawn(),
                   std::string("== Moving contents ==\n(!) The destination folder already holds a file named \"same.wav\".\n\n"
+                  "Existing file: 3 bytes, modified 2023-11-14 22:13:20\n"
+                  "This file: 3 bytes, modified 2025-12-21 06:53:20\n\n"
                   "Yes moves this one in and sends the existing file to the trash.\n"
-                  "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ") +
+                  "No skips this file and keeps both. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ") +
                       (c.answer[0] == 'y' ? "Yes\n" : "No\n"));
+    }
+}
+
+// The clash question's facts for each file: the size in bytes, grouped by thousands ("1 byte"
+// alone), and the local modification time to the second.
+TEST(clash_question, shows_each_files_size_and_modification_time) {
+    setenv("TZ", "UTC", 1);
+    struct facts_case {
+        const char* name;
+        off_t existing_size;
+        time_t existing_time;
+        off_t moved_size;
+        time_t moved_time;
+        const char16_t* facts;
+    };
+    const facts_case cases[] = {
+        {"Kick.wav", 0, 0, 1, 59, u"Existing file: 0 bytes, modified 1970-01-01 00:00:00\r\nThis file: 1 byte, modified 1970-01-01 00:00:59"},
+        {"Snare.wav", 999, 1766300000, 1000, 1766300001,
+         u"Existing file: 999 bytes, modified 2025-12-21 06:53:20\r\nThis file: 1,000 bytes, modified 2025-12-21 06:53:21"},
+        {"\xff.wav", 1234567890, 1700000000, 12345, 4102444799,
+         u"Existing file: 1,234,567,890 bytes, modified 2023-11-14 22:13:20\r\nThis file: 12,345 bytes, modified 2099-12-31 23:59:59"},
+    };
+    for (const facts_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat existing {}, moved {};
+        existing.st_size = c.existing_size;
+        existing.st_mtim.tv_sec = c.existing_time;
+        moved.st_size = c.moved_size;
+        moved.st_mtim.tv_sec = c.moved_time;
+        std::u16string shown_name;
+        for (const char* p = c.name; *p; ++p) shown_name.push_back(static_cast<unsigned char>(*p) < 0x80 ? static_cast<char16_t>(*p) : u'?');
+        EXPECT_EQ(posix::clash_question_text(c.name, existing, moved),
+                  u"The destination folder already holds a file named \"" + shown_name + u"\".\r\n\r\n" + c.facts +
+                      u"\r\n\r\nYes moves this one in and sends the existing file to the trash.\r\n"
+                      u"No skips this file and keeps both. Cancel stops the move.");
     }
 }
 
@@ -414,6 +472,8 @@ TEST_F(move_fixture, a_file_in_the_way_that_goes_before_yes_takes_it_lets_the_en
         write_file(s / "same.wav", "new");
         write_file(s / "other.wav", "other");
         write_file(d / "same.wav", "old");
+        set_whole_seconds(s / "same.wav", newer);
+        set_whole_seconds(d / "same.wav", older);
         struct stat folder {};
         ASSERT_EQ(::stat(d.c_str(), &folder), 0);
         vanishing_folder = folder.st_ino;
@@ -427,7 +487,9 @@ TEST_F(move_fixture, a_file_in_the_way_that_goes_before_yes_takes_it_lets_the_en
         EXPECT_TRUE(vanishing_file.empty());
         EXPECT_EQ(r.code, 0);
         EXPECT_FALSE(r.aborted);
-        EXPECT_EQ(w.tty.drawn(), replace_question("same.wav") + "Yes\n");
+        EXPECT_EQ(w.tty.drawn(), replace_question("same.wav", "3 bytes, modified 2023-11-14 22:13:20",
+                                                   "3 bytes, modified 2025-12-21 06:53:20") +
+                                      "Yes\n");
         EXPECT_EQ(listing(d), (std::vector<std::string>{"other.wav", "same.wav"}));
         EXPECT_EQ(read_file(d / "same.wav"), "new");
         EXPECT_TRUE(listing(s).empty());
@@ -444,6 +506,7 @@ int intruder_after = 0;  // the entry's tries to take its name before the intrud
 void intrude_at_a_try(const char* new_name) {
     if (!intruder_at.empty() && intruder_name == new_name && --intruder_after == 0) {
         write_file(intruder_at, "second");
+        set_whole_seconds(intruder_at, older);
         intruder_at.clear();
     }
 }
@@ -462,7 +525,9 @@ TEST_F(move_fixture, a_second_file_in_the_way_after_yes_is_asked_about_and_the_f
         const char* second_answer;
     };
     const second_case cases[] = {{false, "y"}, {false, "n"}, {true, "y"}, {true, "n"}};
-    const std::string question = replace_question("same.wav");
+    const std::string moved = "3 bytes, modified 2025-12-21 06:53:20";
+    const std::string first = replace_question("same.wav", "3 bytes, modified 2023-11-14 22:13:20", moved);
+    const std::string second = replace_question("same.wav", "6 bytes, modified 2023-11-14 22:13:20", moved);
     for (const second_case& c : cases) {
         const bool yes = c.second_answer[0] == 'y';
         SCOPED_TRACE(std::string(c.across ? "across file systems" : "within one file system") + (yes ? ", Yes" : ", No"));
@@ -471,6 +536,8 @@ TEST_F(move_fixture, a_second_file_in_the_way_after_yes_is_asked_about_and_the_f
         const fs::path& trash = w.inner.trash;
         write_file(s / "same.wav", "new");
         write_file(d / "same.wav", "old");
+        set_whole_seconds(s / "same.wav", newer);
+        set_whole_seconds(d / "same.wav", older);
         intruder_name = "same.wav";
         intruder_at = d / "same.wav";
         if (c.across) {
@@ -487,7 +554,7 @@ TEST_F(move_fixture, a_second_file_in_the_way_after_yes_is_asked_about_and_the_f
         posix::reset_syscalls();
         posix::reset_syscall_faults();
         EXPECT_TRUE(intruder_at.empty());
-        EXPECT_EQ(w.tty.drawn(), question + "Yes\n" + question + (yes ? "Yes\n" : "No\n"));
+        EXPECT_EQ(w.tty.drawn(), first + "Yes\n" + second + (yes ? "Yes\n" : "No\n"));
         EXPECT_EQ(r.code, yes ? 0 : posix::win_error_cancelled);
         EXPECT_EQ(r.aborted, !yes);
         EXPECT_EQ(read_file(d / "same.wav"), yes ? "new" : "second");
@@ -641,7 +708,8 @@ TEST_F(move_fixture, a_copy_that_another_program_rewrites_during_its_sync_is_no_
         const std::string bank(300000, 'k');
         write_file(s / "kick.wav", bank);
         write_file(d / "kick.wav", bank);
-        fs::last_write_time(d / "kick.wav", fs::last_write_time(s / "kick.wav"));
+        set_whole_seconds(s / "kick.wav", older);
+        set_whole_seconds(d / "kick.wav", older);
         std::string rewritten = bank;
         rewritten.replace(1000, 4, "XXXX");
         if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
@@ -654,7 +722,9 @@ TEST_F(move_fixture, a_copy_that_another_program_rewrites_during_its_sync_is_no_
         EXPECT_TRUE(rewritten_copy.empty());  // the copy was rewritten at its sync
         EXPECT_EQ(r.code, posix::win_error_cancelled);
         EXPECT_TRUE(r.aborted);
-        EXPECT_EQ(w.tty.drawn(), replace_question("kick.wav") + "No\n");
+        EXPECT_EQ(w.tty.drawn(), replace_question("kick.wav", "300,000 bytes, modified 2023-11-14 22:13:20",
+                                                   "300,000 bytes, modified 2023-11-14 22:13:20") +
+                                      "No\n");
         EXPECT_TRUE(read_file(s / "kick.wav") == bank);  // 300 kB: not printed
         EXPECT_TRUE(read_file(d / "kick.wav") == rewritten);
         EXPECT_FALSE(fs::exists(w.inner.trash / "files"));

@@ -1,8 +1,9 @@
 #include "platform/posix/dialogs/box_kinds.h"
 
 namespace posix {
+namespace {
 
-std::optional<box_buttons> buttons_for(UINT type) {
+std::optional<box_buttons> row_of(UINT type) {
     switch (type & 0xF) {
         case MB_OK: return box_buttons{"[O]K: ", {{IDOK, 'o', "OK", "_OK"}}, 1, IDOK};
         case MB_OKCANCEL:
@@ -15,6 +16,20 @@ std::optional<box_buttons> buttons_for(UINT type) {
         default: return std::nullopt;  // no other kind is drawn by this layer
     }
 }
+
+}  // namespace
+
+std::optional<box_buttons> buttons_for(UINT type) {
+    std::optional<box_buttons> row = row_of(type);
+    if (!row) return row;
+    // MB_DEFBUTTON2 and MB_DEFBUTTON3 name the second and third button; one the box lacks
+    // leaves the first the default, as Windows does.
+    const int asked = static_cast<int>((type & 0xF00) >> 8);
+    if (asked < row->count) row->default_at = asked;
+    return row;
+}
+
+const box_button& default_button(const box_buttons& row) { return row.buttons[row.default_at]; }
 
 box_icon icon_for(UINT type) {
     switch (type & 0xF0) {

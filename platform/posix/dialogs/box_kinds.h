@@ -1,5 +1,6 @@
 // What MessageBoxW's type asks for, as both faces of the dialog draw it: the buttons in their
-// order (the first is the default), what Escape or closing the window gives, and the icon.
+// order, the default one (the first unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another), what
+// Escape or closing the window gives, and the icon.
 #pragma once
 
 #include <optional>
@@ -20,10 +21,13 @@ struct box_buttons {
     box_button buttons[3];
     int count;
     int on_escape;  // Cancel where the box has one, else OK
+    int default_at = 0;  // the button Enter picks, by its place in the row
 };
 
 // Nothing for a kind of box neither face draws.
 std::optional<box_buttons> buttons_for(UINT type);
+
+const box_button& default_button(const box_buttons& row);
 
 enum class box_icon { none, information, warning, error };
 

@@ -11,6 +11,19 @@ namespace posix {
 struct gtk_widget;
 struct atk_object;
 struct gtk_icon_theme;
+struct gdk_event;
+struct gdk_monitor;
+struct g_list {  // GList, as GLib documents it
+    void* data;
+    g_list* next;
+    g_list* prev;
+};
+struct gdk_rectangle {  // GdkRectangle
+    int x, y, width, height;
+};
+struct gtk_requisition {  // GtkRequisition
+    int width, height;
+};
 
 inline constexpr int gtk_dialog_modal = 1;              // GTK_DIALOG_MODAL
 inline constexpr int gtk_message_info = 0;              // GTK_MESSAGE_INFO
@@ -28,10 +41,15 @@ inline constexpr int g_io_in = 1;                       // G_IO_IN
 inline constexpr int g_io_err = 8;                      // G_IO_ERR
 inline constexpr int g_io_hup = 16;                     // G_IO_HUP
 inline constexpr unsigned gdk_key_escape = 0xff1b;      // GDK_KEY_Escape
+inline constexpr int gtk_policy_automatic = 1;          // GTK_POLICY_AUTOMATIC
+inline constexpr int gtk_policy_never = 2;              // GTK_POLICY_NEVER
+inline constexpr int pango_wrap_word_char = 2;          // PANGO_WRAP_WORD_CHAR
+inline constexpr int gdk_delete = 0;                    // GDK_DELETE
+inline constexpr int gdk_key_press = 8;                 // GDK_KEY_PRESS
 
 using gtk_callback = void (*)();
 using g_fd_callback = int (*)(int fd, int condition, void* data);
-using g_timer_callback = int (*)(void* data);
+using g_source_callback = int (*)(void* data);
 
 // Every function the desktop face calls: its slot in gtk_library, the name it is looked up by,
 // and its prototype. The struct and the lookups are both made from this one list, so that no
@@ -46,7 +64,7 @@ using g_timer_callback = int (*)(void* data);
     F(display_get_default, "gdk_display_get_default", void*, ())                                    \
     F(display_flush, "gdk_display_flush", void, (void* display))                                    \
     F(unix_fd_add, "g_unix_fd_add", unsigned, (int fd, int condition, g_fd_callback f, void* data)) \
-    F(timeout_add, "g_timeout_add", unsigned, (unsigned interval_ms, g_timer_callback f, void* data)) \
+    F(timeout_add, "g_timeout_add", unsigned, (unsigned interval_ms, g_source_callback f, void* data)) \
     F(source_remove, "g_source_remove", int, (unsigned id))                                         \
     F(display_sync, "gdk_display_sync", void, (void* display))                                      \
     F(event_get_keyval, "gdk_event_get_keyval", int, (const void* event, unsigned* keyval))         \
@@ -99,6 +117,34 @@ using g_timer_callback = int (*)(void* data);
     F(signal_connect_data, "g_signal_connect_data", unsigned long,                                  \
       (void* instance, const char* signal, gtk_callback handler, void* data,                        \
        void (*destroy_data)(void*, void*), int flags))                                              \
+    F(event_get_event_type, "gdk_event_get_event_type", int, (const gdk_event* event))              \
+    F(event_get_scancode, "gdk_event_get_scancode", int, (gdk_event * event))                       \
+    F(message_dialog_get_message_area, "gtk_message_dialog_get_message_area", gtk_widget*,          \
+      (gtk_widget * dialog))                                                                        \
+    F(container_get_children, "gtk_container_get_children", g_list*, (gtk_widget * container))      \
+    F(list_free, "g_list_free", void, (g_list * list))                                              \
+    F(container_remove, "gtk_container_remove", void, (gtk_widget * container, gtk_widget * child)) \
+    F(object_ref, "g_object_ref", void*, (void* object))                                            \
+    F(object_unref, "g_object_unref", void, (void* object))                                         \
+    F(box_pack_start, "gtk_box_pack_start", void,                                                   \
+      (gtk_widget * box, gtk_widget * child, int expand, int fill, unsigned padding))               \
+    F(scrolled_window_new, "gtk_scrolled_window_new", gtk_widget*, (void* hadjustment, void* vadjustment)) \
+    F(scrolled_window_set_policy, "gtk_scrolled_window_set_policy", void,                          \
+      (gtk_widget * window, int horizontal, int vertical))                                          \
+    F(scrolled_window_set_propagate_natural_width, "gtk_scrolled_window_set_propagate_natural_width", \
+      void, (gtk_widget * window, int propagate))                                                   \
+    F(scrolled_window_set_propagate_natural_height, "gtk_scrolled_window_set_propagate_natural_height", \
+      void, (gtk_widget * window, int propagate))                                                   \
+    F(scrolled_window_set_max_content_height, "gtk_scrolled_window_set_max_content_height", void,  \
+      (gtk_widget * window, int height))                                                            \
+    F(label_set_line_wrap, "gtk_label_set_line_wrap", void, (gtk_widget * label, int wrap))         \
+    F(label_set_line_wrap_mode, "gtk_label_set_line_wrap_mode", void, (gtk_widget * label, int mode)) \
+    F(label_set_max_width_chars, "gtk_label_set_max_width_chars", void, (gtk_widget * label, int n)) \
+    F(widget_get_preferred_size, "gtk_widget_get_preferred_size", void,                             \
+      (gtk_widget * widget, gtk_requisition * minimum, gtk_requisition * natural))                  \
+    F(display_get_monitor, "gdk_display_get_monitor", gdk_monitor*, (void* display, int number))    \
+    F(display_get_primary_monitor, "gdk_display_get_primary_monitor", gdk_monitor*, (void* display)) \
+    F(monitor_get_workarea, "gdk_monitor_get_workarea", void, (gdk_monitor * monitor, gdk_rectangle * area)) \
     F(dgettext, "g_dgettext", const char*, (const char* domain, const char* text))
 
 struct gtk_library {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/dialogs/box_fit_gtk.h"
+#include "platform/posix/dialogs/box_guard_gtk.h"
 #include "platform/posix/dialogs/box_kinds.h"
 
 namespace posix {
@@ -62,19 +64,21 @@ int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::
         gtk.message_dialog_set_image(dialog, image);
         gtk.widget_show(image);
     }
-    gtk_widget* first = nullptr;
+    box_guard guard;
     for (int i = 0; i < row->count; ++i) {
         const box_button& b = row->buttons[i];
-        gtk_widget* button = gtk.dialog_add_button(dialog, gtk.dgettext("gtk30", b.gtk_label), b.id);
-        if (i == 0) first = button;
+        guard.buttons[guard.count++] = gtk.dialog_add_button(dialog, gtk.dgettext("gtk30", b.gtk_label), b.id);
     }
-    gtk.dialog_set_default_response(dialog, row->buttons[0].id);
-    if (first) gtk.widget_grab_focus(first);
+    fit_box_to_screen(gtk, dialog);
+    guard.focused = guard.buttons[row->default_at];
+    gtk.dialog_set_default_response(dialog, default_button(*row).id);
     name_for_screen_readers(gtk, dialog, caption);
+    guard_box(gtk, dialog, guard);
 
     on_screen = dialog;
     const int response = gtk.dialog_run(dialog);
     on_screen = nullptr;
+    unguard_box(guard);
     gtk.widget_destroy(dialog);
     gtk_pump(gtk);  // the box leaves the screen now, not at the next dialog
     for (int i = 0; i < row->count; ++i)

@@ -1,10 +1,11 @@
 // MessageBoxW as a GTK message dialog, the Windows box's counterpart: the caption as the window
 // title (and as the name a screen reader announces), the text with each "\r\n" as a line break,
 // the icon of MB_ICON*, the buttons of MB_OK, MB_OKCANCEL or MB_YESNOCANCEL with GTK's own
-// labels and mnemonics in the Windows order, the first one focused and the default. Escape and
+// labels and mnemonics in the Windows order, the default one (MB_DEFBUTTON*) focused. Escape and
 // the window's close button give IDCANCEL where the box has Cancel and IDOK otherwise. Modal,
-// centred on the screen, in the taskbar with the program's icon; for a kind of box it does not
-// draw, 0. Drawn by the desktop helper (desktop_helper.h), from UTF-8 texts.
+// centred on the screen and fitting it (box_fit_gtk.h), in the taskbar with the program's icon;
+// taking no input for its first moment on the screen (box_guard_gtk.h); for a kind of box it
+// does not draw, 0. Drawn by the desktop helper (desktop_helper.h), from UTF-8 texts.
 #pragma once
 
 #include <string>

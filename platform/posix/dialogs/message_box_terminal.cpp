@@ -122,10 +122,11 @@ const box_button& escape_button(const box_buttons& row) {
 
 const box_button& answer_key(int fd, const box_buttons& row) {
     for (;;) {
+        if (!wait_for_key(fd)) return escape_button(row);  // a signal: answered as Esc
         char c;
         const got g = read_key(fd, c);
         if (g != got::key || c == '\x04') return escape_button(row);
-        if (c == '\r' || c == '\n') return row.buttons[0];
+        if (c == '\r' || c == '\n') return default_button(row);
         if (c == '\x1b') {
             if (skipped_sequence(fd)) continue;
             return escape_button(row);
@@ -169,6 +170,18 @@ std::optional<std::string> read_line(int fd, bool& interrupted) {
     }
 }
 
+// Started from a menu or a service with no display to reach, the program would end at its first
+// box without a word: the standard error says why, once.
+void say_no_box_can_show() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    constexpr std::string_view why =
+        "No dialog can be shown: there is neither a display nor a terminal. Start the cleanup tool "
+        "from a desktop session or a terminal.\n";
+    write_all(2, why.data(), why.size());
+}
+
 int answered_by_line(int fd, const box_buttons& row) {
     for (;;) {
         discard_typed_keys(fd);
@@ -179,7 +192,7 @@ int answered_by_line(int fd, const box_buttons& row) {
             write_all(fd, "\n", 1);  // the next output starts on a line of its own
             return row.on_escape;
         }
-        if (line->empty()) return row.buttons[0].id;
+        if (line->empty()) return default_button(row).id;
         if (line->find('\x1b') != std::string::npos) return row.on_escape;
         const std::size_t first = line->find_first_not_of(" \t\r");
         if (first == std::string::npos) continue;
@@ -193,10 +206,15 @@ int WINAPI terminal_message_box(HWND, LPCWSTR text, LPCWSTR caption, UINT type) 
     const std::optional<box_text> box = box_text_for(text, caption, type);
     if (!box) return 0;
     fd_guard tty(open_terminal());
-    if (tty.fd < 0) return 0;
+    if (tty.fd < 0) {
+        say_no_box_can_show();
+        return 0;
+    }
     const std::string dialog = drawn_text(*box, terminal_columns(tty.fd));
     if (!write_all(tty.fd, dialog.data(), dialog.size())) return 0;
-    if (enter_key_mode(tty.fd, box->row.prompt)) return answered_by_key(tty.fd, box->row);
+    // After a stop and `fg` the screen may hold anything: the whole box is drawn again.
+    const std::string redrawn = dialog + box->row.prompt;
+    if (enter_key_mode(tty.fd, redrawn)) return answered_by_key(tty.fd, box->row);
     return answered_by_line(tty.fd, box->row);
 }
 

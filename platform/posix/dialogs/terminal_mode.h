@@ -10,9 +10,15 @@ namespace posix {
 // send them) and discards what was typed before. False where the terminal cannot be put in that
 // mode. The mode it had comes back at leave_key_mode, and on the way out of a signal that ends
 // the program. A stop signal gives the terminal back as it was until the program continues;
-// it then takes single keys again and writes the prompt once more.
-bool enter_key_mode(int fd, std::string_view prompt);
+// it then drops what was typed meanwhile, takes single keys again and writes `shown` (the whole
+// box with its prompt, kept alive by the caller until leave_key_mode) once more.
+bool enter_key_mode(int fd, std::string_view shown);
 void leave_key_mode();
+
+// In single-key mode, waits until a key can be read (or the input ended). False when a signal
+// other than a stop ended the wait: the dialog then answers as for Esc. The signals that end a
+// program stay blocked between waits, so one that comes just before a wait ends it, not lost.
+bool wait_for_key(int fd);
 
 // Drops keys typed but not yet read.
 void discard_typed_keys(int fd);

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/posix/dialogs/message_box.h"
+#include "platform/posix/move/clash_question.h"
 #include "platform/posix/move/move_errors.h"
 #include "platform/posix/move/file_changes.h"
 #include "platform/posix/move/file_identity.h"
@@ -14,23 +14,6 @@
 
 namespace posix {
 namespace {
-
-std::u16string shown_name(const std::string& name) {
-    if (auto wide_name = to_utf16(name)) return *wide_name;
-    std::u16string out;
-    for (const char c : name) out.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'?');
-    return out;
-}
-
-int ask_replace(const move_job& job, const std::string& name) {
-    if (job.flags & FOF_NOCONFIRMATION) return IDYES;
-    const std::u16string text = u"The destination folder already holds a file named \"" +
-                                shown_name(name) +
-                                u"\".\r\n\r\nYes moves this one in and sends the existing file "
-                                u"to the trash.\r\nNo skips this file. Cancel stops the move.";
-    const char16_t* caption = job.title && job.title[0] ? job.title : u"Move";
-    return message_box(nullptr, text.c_str(), caption, MB_YESNOCANCEL | MB_ICONWARNING);
-}
 
 // The file in the way is the source's own copy, whole, as a move killed before the source went
 // leaves it: the move ends as it would have, the copy made durable first. This run did not write
@@ -80,7 +63,7 @@ clash_answer settle_clash(move_job& job, const place& from, const std::string& n
     }
     if (const std::optional<clash_answer> done = finish_interrupted_move(job, from, name, source, to, to_name))
         return *done;
-    const int answer = ask_replace(job, to_name);
+    const int answer = job.flags & FOF_NOCONFIRMATION ? IDYES : ask_clash_question(job.title, to_name, existing, source);
     if (answer == IDYES) return clash_answer::replace;
     job.aborted = true;
     if (answer != IDNO) job.cancelled = true;  // Cancel, or a box that could not be shown
