@@ -92,7 +92,9 @@ def plain(results, offers, machine):
 PROTOCOL = [
     "How a file crosses: the clash question first; the file copied into an unnamed file in the "
     "target folder (`O_TMPFILE`) with its permission bits and times; one `syncfs` of the target "
-    "for a batch of up to 1,000 files or 1 GiB (sooner where the limit on open files is met); "
+    "for a batch of up to 1,000 files or 1 GiB (sooner where the limit on open files is met), "
+    "and on a FUSE drive, whose daemon need not pass that sync on to its device, an `fsync` of "
+    "each copy instead; "
     "each copy linked into place with `linkat`, which "
     "never replaces (a file that a Yes replaces goes to the trash just before, and comes back "
     "if the new one then fails); one `fsync` of the folder; then each source removed, unless its "
