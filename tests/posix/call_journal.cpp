@@ -11,6 +11,7 @@
 namespace {
 
 call_journal* recording = nullptr;
+posix::syscall_table real_calls;  // the table as it was before the journal took its place
 
 // The path of an open descriptor, as the kernel names it.
 fs::path path_of(int fd) {
@@ -34,7 +35,7 @@ void note(step_kind kind, fs::path path, fs::path from = {}) {
     if (recording) recording->steps.push_back({kind, std::move(path), std::move(from)});
 }
 
-const posix::syscall_table& real() { return posix::default_syscalls(); }
+const posix::syscall_table& real() { return real_calls; }
 
 int journal_mkdirat(int dirfd, const char* path, mode_t mode) {
     const int r = real().mkdirat(dirfd, path, mode);
@@ -187,6 +188,7 @@ fs::path real_folder(const fs::path& p) {
 call_journal::call_journal() {
     recording = this;
     posix::syscall_table& t = posix::syscalls();
+    real_calls = t;
     t.mkdirat = journal_mkdirat;
     t.openat = journal_openat;
     t.open = journal_open;
@@ -202,7 +204,7 @@ call_journal::call_journal() {
 
 call_journal::~call_journal() {
     recording = nullptr;
-    posix::reset_syscalls();
+    posix::syscalls() = real_calls;
 }
 
 std::vector<std::string> names_in_fresh_folders(const call_journal& j, bool syncfs_counts) {
@@ -219,27 +221,14 @@ std::vector<std::string> names_in_fresh_folders(const call_journal& j, bool sync
     return problems;
 }
 
-std::vector<std::string> arrivals_not_durable(const call_journal& j, const fs::path& folder) {
-    const fs::path f = real_folder(folder);
-    replay r;
-    std::set<fs::path> arrived;
-    for (const journal_step& s : j.steps) {
-        r.apply(s);
-        if ((s.kind == step_kind::rename || s.kind == step_kind::link) && s.path.parent_path() == f)
-            arrived.insert(s.path);
-    }
-    std::vector<std::string> problems;
-    for (const fs::path& p : arrived)
-        if (r.pending_names.count(p)) problems.push_back(p.filename().string() + " is not durable at its new place");
-    return problems;
-}
-
 std::vector<std::string> trash_entries_not_durable(const call_journal& j) {
     std::vector<std::string> problems;
-    std::set<fs::path> trashed;
+    std::map<fs::path, fs::path> freed;  // an old place of an item, and its name in the trash
     replay r;
     for (const journal_step& s : j.steps) {
         const fs::path folder = s.path.parent_path();
+        if (makes_name(s) && freed.count(s.path) && r.pending_names.count(freed[s.path]))
+            problems.push_back(s.path.filename().string() + " took the place of an item before its name in the trash was durable");
         const std::string trash_name = folder.parent_path().filename().string();
         const bool into_trash = (s.kind == step_kind::rename || s.kind == step_kind::link) &&
                                 folder.filename() == "files" &&
@@ -249,12 +238,10 @@ std::vector<std::string> trash_entries_not_durable(const call_journal& j) {
             const fs::path info = folder.parent_path() / "info" / (s.path.filename().string() + ".trashinfo");
             if (!r.bytes_durable(info)) problems.push_back(s.path.filename().string() + ": its info file's bytes were not durable");
             if (r.pending_names.count(info)) problems.push_back(s.path.filename().string() + ": its info file's name was not durable");
-            trashed.insert(s.path);
+            freed[s.from] = s.path;
         }
         r.apply(s);
     }
-    for (const fs::path& p : trashed)
-        if (r.pending_names.count(p)) problems.push_back(p.filename().string() + " is not durable in the trash");
     return problems;
 }
 

@@ -33,11 +33,8 @@ struct call_journal {
 // (its parent fsynced after the mkdir): a power cut then puts the name in lost+found.
 std::vector<std::string> names_in_fresh_folders(const call_journal& j, bool syncfs_counts = true);
 
-// A name renamed or linked into `folder` that is still not durable when the journal ends.
-std::vector<std::string> arrivals_not_durable(const call_journal& j, const fs::path& folder);
-
 // An item renamed into a trash's files/ before its info file's bytes and name were durable, or
-// whose name in files/ is not durable when the journal ends.
+// whose old place took a new name before its name in files/ was durable.
 std::vector<std::string> trash_entries_not_durable(const call_journal& j);
 
 // A file removed from `from` before the file of its name in `to` had durable bytes and a durable

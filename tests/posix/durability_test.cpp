@@ -76,7 +76,25 @@ TEST(durability, every_folder_a_move_makes_is_durable_before_the_first_item_goes
         }
         EXPECT_TRUE(made(journal, box.root / c.made_folder));
         EXPECT_EQ(joined(names_in_fresh_folders(journal)), "");
-        EXPECT_EQ(joined(arrivals_not_durable(journal, box.root / c.made_folder)), "");
+    }
+}
+
+// A Yes to a clash sends the file in the way to the trash, and the new one takes its name: the
+// old one's name in the trash is durable first, on one disk and across two.
+TEST(durability, a_file_that_a_yes_replaces_is_durable_in_the_trash_before_the_new_one_takes_its_place) {
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "on one file system");
+        sandbox box;
+        const fs::path from = box.root / "Lark" / "Sound Banks", to = box.home / "Tivalde" / "Sound Banks";
+        write_file(from / "Kick.wav", "new kick");
+        write_file(to / "Kick.wav", "old kick");
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        call_journal journal;
+        EXPECT_EQ(shell_move(wide_path(from) + u"\\*.*", wide_path(to), 0x5280 | FOF_NOCONFIRMATION).code, 0);
+        EXPECT_EQ(read_file(to / "Kick.wav"), "new kick");
+        EXPECT_EQ(read_file(box.trash / "files" / "Kick.wav"), "old kick");
+        EXPECT_EQ(joined(trash_entries_not_durable(journal)), "");
+        EXPECT_EQ(joined(names_in_fresh_folders(journal)), "");
     }
 }
 

@@ -31,14 +31,13 @@ bool stop_here(move_job& job) {
 }
 
 // One entry: a rename where source and target share a file system, else a copy into the batch.
-// True when it went by rename, so that its new name still wants its folder's fsync.
-bool move_entry(move_job& job, cross_batch& batch, const std::string& name, unsigned char type,
+void move_entry(move_job& job, cross_batch& batch, const std::string& name, unsigned char type,
                 const std::string& to_name) {
     const place& to = *batch.to;
     std::optional<trashed_item> displaced;
     for (int attempt = 0; !batch.across; ++attempt) {
         const int e = rename_no_replace(batch.from_fd, name.c_str(), to.dir_fd, to_name.c_str());
-        if (e == 0) return true;
+        if (e == 0) return;
         if (e == EXDEV) {
             batch.across = true;
             break;
@@ -46,34 +45,27 @@ bool move_entry(move_job& job, cross_batch& batch, const std::string& name, unsi
         if (e != EEXIST || attempt >= 3) {
             fail(job, e);
             put_back(to, to_name, displaced);
-            return false;
+            return;
         }
         struct stat source {};
         if (sys_fstatat(batch.from_fd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
             fail(job, errno);
             put_back(to, to_name, displaced);
-            return false;
+            return;
         }
         const clash_answer answer = settle_clash(job, batch.from_fd, name, source, to, to_name);
         if (answer == clash_answer::gone) continue;
         if (answer != clash_answer::replace) {
             put_back(to, to_name, displaced);
-            return false;
+            return;
         }
         put_back(to, to_name, displaced);  // a second file in the way: the first one returns
         if (const int error = displace(to, to_name, displaced)) {
             fail(job, error);
-            return false;
+            return;
         }
     }
     cross_add(job, batch, name, type, to_name, std::move(displaced));
-    return false;
-}
-
-// The renamed entries' new names made durable in one fsync of their folder, before the step
-// that follows the move (the old folder to the trash) relies on them being there.
-void sync_renamed(move_job& job, const place& to, bool any_renamed) {
-    if (any_renamed && sys_fsync(to.dir_fd) != 0) fail(job, errno);
 }
 
 // Whether a listed entry is taken by the move. A link counts as what its attributes say: a link
@@ -156,15 +148,13 @@ void move_taken(move_job& job, int folder_fd, std::string_view pattern, const pl
     cross_batch batch(again.fd, to);
     progress_start(job.progress, job.title, total);
     dir_entry e{};
-    bool any_renamed = false;
     while (!stop_here(job) && next_entry(listing, e)) {
         if (!taken(job, again.fd, e, pattern)) continue;
         const std::string name(e.name);
-        any_renamed = move_entry(job, batch, name, e.type, name) || any_renamed;
+        move_entry(job, batch, name, e.type, name);
         progress_step(job.progress, batch.across ? progress_pace::copying : progress_pace::renaming);
     }
     cross_flush(job, batch);
-    sync_renamed(job, to, any_renamed);
     progress_finish(job.progress);
     if (listing.error) fail(job, listing.error);
 }
@@ -227,9 +217,8 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
     cross_batch batch(from_dir.fd, to_place);
     const unsigned char type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
     progress_start(job.progress, job.title, 1);
-    const bool renamed = move_entry(job, batch, name_of(from), type, to_name);
+    move_entry(job, batch, name_of(from), type, to_name);
     cross_flush(job, batch);
-    sync_renamed(job, to_place, renamed);
     progress_step(job.progress, progress_pace::copying);
     progress_finish(job.progress);
 }

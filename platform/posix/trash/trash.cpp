@@ -120,9 +120,10 @@ int move_into(const item_place& item, const trash_dir& trash, const std::string&
         sys_unlinkat(info_fd.fd, info_name.c_str(), 0);
         return error;
     }
-    // Its new name on disk too, before a later step relies on the item being in the trash
-    // (a file that a Yes replaces makes room for the new one).
-    if (sys_fsync(files_fd.fd) != 0) {
+    // A caller that keeps where the item went relies on it being there (a file that a Yes
+    // replaces makes room for the new one): its new name on disk first, else a power cut after
+    // the new file took the old name could leave the item nowhere.
+    if (where && sys_fsync(files_fd.fd) != 0) {
         const int error = errno;
         // Back where it was, listed nowhere; should that fail, it stays in the trash, listed.
         if (rename_no_replace(files_fd.fd, chosen.c_str(), AT_FDCWD, item.real.c_str()) == 0)
