@@ -143,8 +143,8 @@ def markdown(results, offers, machine, repeat, target=None):
            "holds the sound banks. The program is timed from its answer to the sound-bank "
            "question to its summary box, against `mv -n -t TARGET -- SOURCE/*` followed by "
            "`sync -f TARGET` on the same data; each side runs on fresh data, written and synced "
-           "before the clock starts, %d rounds taken in turn. \"program before\" is the build "
-           "before the copy protocol below, measured in the same rounds. System calls are "
+           "before the clock starts, %d rounds taken in turn. \"program before\" is the earlier "
+           "build given with `--before`, measured in the same rounds. System calls are "
            "counted by a separate pass under `strace -f -c` (the whole run, all its steps)."
            % repeat + (" " + drive_text(target) if target else ""), "", "Measured on %s." % machine, "",
            "| data | side | best | median | against mv | against rsync | system calls | per moved file | note |",
