@@ -59,9 +59,14 @@ def checks(results):
     lines = []
     for key, (title, count, sides) in results.items():
         r = ratio(find(sides, "program"), find(sides, "mv"))
-        word = "MISS" if r is None or r > RATIO_MAX else "PASS"
-        lines.append("%s %s: at most %.1fx mv and sync: %s" % (
-            word, title, RATIO_MAX, "not measured" if r is None else "%.2fx" % r))
+        if find(sides, "rsync"):
+            # On a FUSE drive mv and sync leave nothing durable: their ratio is for comparison.
+            lines.append("%s: %s mv and sync, which are not durable there" % (
+                title, "not measured" if r is None else "%.2fx" % r))
+        else:
+            word = "MISS" if r is None or r > RATIO_MAX else "PASS"
+            lines.append("%s %s: at most %.1fx mv and sync: %s" % (
+                word, title, RATIO_MAX, "not measured" if r is None else "%.2fx" % r))
         if find(sides, "rsync"):
             r = ratio(find(sides, "program"), find(sides, "rsync"))
             word = "MISS" if r is None or r > RSYNC_RATIO_MAX else "PASS"
