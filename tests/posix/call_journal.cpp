@@ -228,7 +228,8 @@ std::vector<std::string> trash_entries_not_durable(const call_journal& j) {
     for (const journal_step& s : j.steps) {
         const fs::path folder = s.path.parent_path();
         if (makes_name(s) && freed.count(s.path) && r.pending_names.count(freed[s.path]))
-            problems.push_back(s.path.filename().string() + " took the place of an item before its name in the trash was durable");
+            problems.push_back(s.path.filename().string() +
+                               " took the place of an item before its name in the trash was durable");
         const std::string trash_name = folder.parent_path().filename().string();
         const bool into_trash = (s.kind == step_kind::rename || s.kind == step_kind::link) &&
                                 folder.filename() == "files" &&
@@ -236,8 +237,9 @@ std::vector<std::string> trash_entries_not_durable(const call_journal& j) {
                                  folder.parent_path().parent_path().filename() == ".Trash");
         if (into_trash) {
             const fs::path info = folder.parent_path() / "info" / (s.path.filename().string() + ".trashinfo");
-            if (!r.bytes_durable(info)) problems.push_back(s.path.filename().string() + ": its info file's bytes were not durable");
-            if (r.pending_names.count(info)) problems.push_back(s.path.filename().string() + ": its info file's name was not durable");
+            const std::string item = s.path.filename().string();
+            if (!r.bytes_durable(info)) problems.push_back(item + ": its info file's bytes were not durable");
+            if (r.pending_names.count(info)) problems.push_back(item + ": its info file's name was not durable");
             freed[s.from] = s.path;
         }
         r.apply(s);
@@ -254,9 +256,10 @@ std::vector<std::string> sources_removed_too_soon(const call_journal& j, const f
     for (const journal_step& s : j.steps) {
         if (s.kind == step_kind::unlink && s.path.parent_path() == source) {
             const fs::path copy = target / s.path.filename();
-            if (!r.bytes_durable(copy)) problems.push_back(s.path.filename().string() + " went before its copy's bytes were durable");
+            const std::string source_name = s.path.filename().string();
+            if (!r.bytes_durable(copy)) problems.push_back(source_name + " went before its copy's bytes were durable");
             if (r.pending_names.count(copy) || !fs::exists(copy))
-                problems.push_back(s.path.filename().string() + " went before its copy's name was durable");
+                problems.push_back(source_name + " went before its copy's name was durable");
         }
         r.apply(s);
     }
