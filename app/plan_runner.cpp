@@ -115,6 +115,8 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
             if (file_may_exist(source + suffix)) companions.push_back(suffix);
         }
     }
+    // A unit that is there and free to move gets its folder before its first move.
+    if (database == item_state::file || database == item_state::folder) make_folder_for(target);
     const std::size_t whole = at_target.size() + companions.size();
     for (const char16_t* suffix : companions) {
         if (!move_unless_target_exists(source + suffix, target + suffix, suffix == in_flight)) {
@@ -130,13 +132,16 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
     return database_moved;
 }
 
-// A guarded move runs only while no file is at its target; a skipped move writes no line.
+// A guarded move runs only while no file is at its target; a skipped move writes no line. A
+// source that is there gets the target's folder made first; a missing one gets nothing made.
 bool run_guarded_move(const cleanup_step& step, const std::u16string& base) {
     if (file_exists(below(base, step.target))) return false;
     const std::u16string source = below(base, step.paths[0]);
     const std::u16string target = below(base, step.target);
     if (step.kind == step_kind::guarded_database_move)
         return move_database_with_companions(source, target);
+    const item_state there = query_item(source);
+    if (there == item_state::file || there == item_state::folder) make_folder_for(target);
     return run_operation(step.operation, source, target);
 }
 

@@ -5,6 +5,7 @@
 #include "app/run_state.h"
 #include "app/show_box.h"
 #include "app/summary.h"
+#include "log/echo_nospace.h"
 #include "paths/known_folder.h"
 #include "platform/win32_api.h"
 
@@ -21,6 +22,13 @@ constexpr char16_t welcome_after_bin[] =
 constexpr UINT welcome_type = MB_OKCANCEL | MB_ICONINFORMATION;  // 0x41
 constexpr UINT summary_type = MB_OK | MB_ICONINFORMATION;        // 0x40
 
+// A run asked to stop says so, once: in a last box where the user asked in a window (the
+// progress window's Cancel), as one line on the standard error stream after a signal.
+constexpr char16_t stopped_text[] =
+    u"The cleanup was stopped before it finished. Nothing is lost: run the Tivalde Cleanup Tool "
+    u"again to finish it.";
+constexpr UINT stopped_type = MB_OK | MB_ICONINFORMATION;  // 0x40
+
 struct folder_row {
     const KNOWNFOLDERID& id;
     const char16_t* name;
@@ -35,12 +43,23 @@ const folder_row folder_rows[] = {
     {FOLDERID_ProgramFilesX86, u"FOLDERID_ProgramFilesX86", &known_folders::ProgramFilesX86},
 };
 
+// The exit code of a run that ends before its summary: the user cancelled, or it was asked to
+// stop, which it then says.
+int ended_early() {
+    if (!os().stop_requested()) return 1;
+    if (os().stop_asked_in_window())
+        show_box(stopped_text, stopped_type);
+    else
+        echo_error_line() << stopped_text;
+    return 1;
+}
+
 }  // namespace
 
 int run_session() {
     const std::u16string welcome =
         welcome_before_bin + from_wide(os().recycle_bin_name()) + welcome_after_bin;
-    if (show_box(welcome, welcome_type) != IDOK) return 1;
+    if (show_box(welcome, welcome_type) != IDOK) return ended_early();
 
     summary_set lines;
     known_folders folders;
@@ -49,13 +68,13 @@ int run_session() {
 
     decision_flags flags;
     if (decide(folders.ProgramFilesX86, folders.Documents, flags) == decision_outcome::cancelled)
-        return 1;
+        return ended_early();
 
     // Asked to stop, the run ends after the step in flight, without a summary: what it did
     // is whole, and a new run takes up what is left.
     for (const auto phase : {old_product_data_steps, sound_bank_steps, beta_leftover_steps,
                              empty_folder_sweep_steps})
-        if (!run_phase(phase, flags, folders, lines)) return 1;
+        if (!run_phase(phase, flags, folders, lines)) return ended_early();
 
     show_box(build_summary_text(lines), summary_type);
     return 0;

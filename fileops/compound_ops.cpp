@@ -78,6 +78,12 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
     return moved;
 }
 
+void make_folder_for(const std::u16string& target) {
+    const std::u16string folder = parent_folder(target);
+    if (folder.empty() || query_item(folder) != item_state::missing) return;
+    os().SHCreateDirectoryExW(nullptr, wide(folder), nullptr);
+}
+
 bool target_item_blocks_move(const std::u16string& target) {
     const item_state state = query_item(target);
     if (state != item_state::file && state != item_state::folder) return false;

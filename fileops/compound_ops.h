@@ -13,6 +13,12 @@ bool move_contents_if_non_empty(const std::u16string& source, const std::u16stri
 bool move_unless_target_exists(const std::u16string& source, const std::u16string& target,
                                bool overwrite);
 
+// Makes the folder that is to hold `target`, with its missing parents, when nothing is there;
+// writes no line. Handed a one-file move into folders that do not exist, one shell makes them
+// and another fails the move; made here first, every shell finds them. A folder that cannot be
+// made is left to the move, which then fails as it would have.
+void make_folder_for(const std::u16string& target);
+
 // True when a file or a folder is at `target`, after writing the "  No move (exists): " line
 // that a move without overwrite writes for a file there.
 bool target_item_blocks_move(const std::u16string& target);

@@ -33,3 +33,9 @@ std::u16string strip_extension(const std::u16string& path) {
     }
     return path;
 }
+
+std::u16string parent_folder(const std::u16string& path) {
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (is_separator(path[i])) return path.substr(0, i);
+    return {};
+}

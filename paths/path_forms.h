@@ -16,3 +16,7 @@ std::u16string to_long_path(const std::u16string& path);
 
 // The path without the last extension of its final component (from the last dot on).
 std::u16string strip_extension(const std::u16string& path);
+
+// The folder that holds the path's final component: the path up to its last "\" or "/",
+// without it. Empty when the path has no separator.
+std::u16string parent_folder(const std::u16string& path);

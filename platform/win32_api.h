@@ -174,6 +174,10 @@ struct platform_api {
     // or SIGHUP). Read between two steps of the plan, so that a step in flight, such as a
     // database moving with its companions, finishes or goes back before the run ends.
     bool (*stop_requested)();
+    // Not a Win32 function: whether that request came from the user in a window of the
+    // platform's own (on Linux, Cancel in the progress window of a move) rather than from a
+    // signal. The run then ends with a last box that says it stopped.
+    bool (*stop_asked_in_window)();
     // Not a Win32 function: the name the user knows the platform's bin by, as the welcome box
     // names it ("Windows Recycle Bin", "Trash").
     LPCWSTR (*recycle_bin_name)();

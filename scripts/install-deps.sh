@@ -17,6 +17,7 @@ packages=(
   rsync                                                          #   the benchmark's peer onto a FUSE drive (rsync --fsync)
   sqlite3                                                        # the nothing-lost suite reads back its databases
   exfatprogs exfat-fuse ntfs-3g fuse3                            # external drives: mkfs.exfat, mount.exfat-fuse; mkntfs, ntfs-3g; fusermount3
+  bindfs                                                         #   and a FUSE view of a folder: bindfs
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64           # the Windows build (g++, windres, objdump)
   wine64 xvfb xdotool                                            # the Windows tests under Wine (wine64, Xvfb, xdotool)
   x11-utils                                                      # xprop: the desktop windows' taskbar hint and icon

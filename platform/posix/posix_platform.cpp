@@ -25,6 +25,7 @@ const platform_api posix_table = {
     .GetLastError = posix::last_error,
     .IsCharAlphaW = posix::char_is_alpha,
     .stop_requested = posix::run_stop_requested,
+    .stop_asked_in_window = posix::run_stop_asked_in_window,
     .recycle_bin_name = trash_name,
 };
 

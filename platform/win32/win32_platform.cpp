@@ -19,6 +19,7 @@ const platform_api win32_table = {
     .GetLastError = ::GetLastError,
     .IsCharAlphaW = ::IsCharAlphaW,
     .stop_requested = never_asked_to_stop,
+    .stop_asked_in_window = never_asked_to_stop,
     .recycle_bin_name = recycle_bin,
 };
 }  // namespace

@@ -166,10 +166,12 @@ def ended(process, world):
     return f"the program ended with {process.returncode}; standard output {out[:2000]!r}, error {err[:2000]!r}"
 
 
-def check_untouched(failures, world, before):
-    failures.expect("HOME's tree", world.tree(), before)
-    failures.expect("trash", os.path.exists(world.trash), False)
-    failures.expect("standard output and error", world.output(), (b"", b""))
+def check_untouched(failures, world, before, what=None, err=b""):
+    """HOME as it was, no trash, nothing on standard output, `err` on standard error."""
+    prefix = f"{what}: " if what else ""
+    failures.expect(f"{prefix}HOME's tree", world.tree(), before)
+    failures.expect(f"{prefix}trash", os.path.exists(world.trash), False)
+    failures.expect(f"{prefix}standard output and error", world.output(), (b"", err))
 
 
 # -- cases -------------------------------------------------------------------------------------
@@ -186,6 +188,21 @@ def case_cancel_at_welcome(world, program, failures):
         check_untouched(failures, world, before)
 
 
+def share_without_hicolor(root):
+    """A data folder of the world's own that stands for /usr/share without the hicolor theme,
+    where an installed package puts the program's icon: GTK still finds its MIME database and
+    the other themes, which it needs to show a box at all."""
+    share = os.path.join(root, "share-without-hicolor")
+    os.makedirs(os.path.join(share, "icons"))
+    for name in os.listdir("/usr/share"):
+        if name != "icons":
+            os.symlink(os.path.join("/usr/share", name), os.path.join(share, name))
+    for name in os.listdir("/usr/share/icons"):
+        if name != "hicolor":
+            os.symlink(os.path.join("/usr/share/icons", name), os.path.join(share, "icons", name))
+    return share
+
+
 def case_a_theme_without_the_icon(world, program, failures):
     """Where the icon theme lacks the program's icon, the box shows as before, in the taskbar,
     with no icon of the program's and not a word on the diagnostic streams."""
@@ -193,7 +210,7 @@ def case_a_theme_without_the_icon(world, program, failures):
     for relative, content in OLD_PROFILE.items():
         world.put(relative, content)
     before = world.tree()
-    process = world.start(program, {"XDG_DATA_DIRS": "/usr/share"})
+    process = world.start(program, {"XDG_DATA_DIRS": share_without_hicolor(world.root)})
     try:
         box = atspi_boxes.next_box(process)
         if box is None:
@@ -506,6 +523,300 @@ def case_fallbacks(world, program, failures):
     check_untouched(failures, world, before)
 
 
+# -- the helper that draws the boxes: killed, stopped, a frozen display, a stop request -----------
+
+STOPPED_BOX = (CAPTION, "Information", TEXTS["stopped_text"], OK_ONLY)
+STOPPED_LINE = (TEXTS["stopped_text"] + "\n").encode()
+# What the program may take to give up a silent helper, and a stopped run to end.
+GIVE_UP_TIMEOUT = 20
+
+
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
+def program_of(process, wrapped):
+    """The program's pid: the process started, or under a wrapper (strace) its child."""
+    if not wrapped:
+        return process.pid
+    found = children(process.pid)
+    return found[0] if found else None
+
+
+def helper_of(process, wrapped=False):
+    """The desktop helper's pid: the program's one child."""
+    program = program_of(process, wrapped)
+    found = children(program) if program else []
+    return found[0] if len(found) == 1 else None
+
+
+def exit_within(process, timeout):
+    """The exit code, or None when the process is still there after `timeout` seconds (then
+    killed, with the helper it left)."""
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        for pid in [*children(process.pid), *[g for c in children(process.pid) for g in children(c)]]:
+            os.kill(pid, signal.SIGKILL)
+        process.kill()
+        process.wait(timeout=30)
+        return None
+
+
+def gone_within(title, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not atspi_boxes_module().visible_windows(title):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def atspi_boxes_module():
+    import atspi_boxes
+    return atspi_boxes
+
+
+def lead_to(world, program, failures, lead, extra=None, wrapper=()):
+    """Starts the program and answers the boxes of `lead` (expected, keys); the process, or None
+    where a box did not show."""
+    atspi_boxes = atspi_boxes_module()
+    process = world.start(program, extra, wrapper)
+    previous = None
+    try:
+        for expected, keys in lead:
+            box = atspi_boxes.next_box(process, previous)
+            if box is None:
+                failures.append(f"{expected[2][:30]!r}... did not show ({ended(process, world)})")
+                exit_within(process, 0)
+                return None, None
+            check_box(failures, box, expected, expected[2][:30])
+            if keys is None:
+                return process, box
+            box.key(keys)
+            previous = box
+    except BaseException:
+        exit_within(process, 0)
+        raise
+    return process, previous
+
+
+def put_old_profile(world):
+    """OLD_PROFILE in HOME; HOME's tree."""
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    return world.tree()
+
+
+# The boxes in front of each box a case meets, and that box (answered by the case).
+AT_THE_WELCOME = [(BOXES["welcome"], None)]
+AT_THE_LARK_QUESTION = [(BOXES["welcome"], "Return"), (BOXES["lark question"], None)]
+
+
+def case_a_helper_killed_at_a_box(world, program, failures):
+    """The helper that draws the boxes dies (SIGKILL) while a box shows: before the plan, the
+    box answers Cancel, as closing it does, so the run ends with exit code 1 and nothing
+    changed; at a clash during the plan, the move keeps both files and ends, the summary that
+    cannot show is skipped, exit code 0."""
+    for what, lead in (("the welcome box", AT_THE_WELCOME), ("the Lark question", AT_THE_LARK_QUESTION)):
+        before = put_old_profile(world)
+        process, _ = lead_to(world, program, failures, lead)
+        if not process:
+            return
+        helper = helper_of(process)
+        if helper is None:
+            failures.append(f"{what}: no helper found below the program")
+            exit_within(process, 0)
+            continue
+        os.kill(helper, signal.SIGKILL)
+        failures.expect(f"{what}: exit code", exit_within(process, GIVE_UP_TIMEOUT), 1)
+        check_untouched(failures, world, before, what)
+
+    subprocess.run(["rm", "-rf", "--", world.home], check=True)
+    os.mkdir(world.home)
+    for relative, content in CLASH_PROFILE.items():
+        world.put(relative, content)
+    lead = [(BOXES["welcome"], "Return"), (BOXES["lark question"], "alt+n"), (BOXES["summit question"], "alt+n"),
+            (BOXES["sound bank question"], "Return"), (clash("Kick.wav"), None)]
+    process, _ = lead_to(world, program, failures, lead)
+    if not process:
+        return
+    helper = helper_of(process)
+    if helper is None:
+        failures.append("at the clash: no helper found below the program")
+        exit_within(process, 0)
+        return
+    os.kill(helper, signal.SIGKILL)
+    failures.expect("at the clash: exit code", exit_within(process, GIVE_UP_TIMEOUT), 0)
+    failures.expect("at the clash: the old file stays", world.read("Documents/Tivalde/Sound Banks/Kick.wav"), "old kick")
+    failures.expect("at the clash: the new file stays", world.read("Documents/Tivalde/Lark/Sound Banks/Kick.wav"),
+                    "new kick")
+    failures.expect("at the clash: the trash", world.trash_items(), {})
+
+
+def case_a_helper_that_stops_answering_at_a_box(world, program, failures):
+    """The helper stops (SIGSTOP) while the Lark question shows, or the display freezes under
+    it: after a few seconds without its heartbeat it counts as gone, and the question answers
+    Cancel: exit code 1, nothing changed."""
+    for what in ("the helper stopped", "the display frozen"):
+        before = put_old_profile(world)
+        with own_display() as display:
+            process, _ = lead_to(world, program, failures, AT_THE_LARK_QUESTION)
+            if not process:
+                return
+            helper = helper_of(process)
+            os.kill(helper if what == "the helper stopped" else display.server.pid, signal.SIGSTOP)
+            code = exit_within(process, GIVE_UP_TIMEOUT)
+            if helper and os.path.exists(f"/proc/{helper}"):
+                os.kill(helper, signal.SIGKILL)
+        failures.expect(f"{what}: exit code", code, 1)
+        check_untouched(failures, world, before, what)
+
+
+def case_a_helper_stopped_during_a_move(world, program, failures):
+    """The helper stops (SIGSTOP) while the progress window of a long move shows: the move
+    completes, the summary that cannot show is given up after a few seconds, exit code 0, and
+    every sound bank is whole at its new place, once."""
+    desktop_world.require("/usr/bin/strace", "strace")
+    moved = put_long_move(world)
+    process, _ = lead_to(world, program, failures, LEAD_TO_THE_MOVE, UNDER_STRACE, SLOW_RENAMES)
+    if not process:
+        return
+    helper = helper_of(process, wrapped=True)
+    if not wait_for_window(MOVE_TITLE, process) or helper is None:
+        failures.append(f"no progress window, or no helper ({ended(process, world)})")
+        exit_within(process, 0)
+        return
+    os.kill(helper, signal.SIGSTOP)
+    failures.expect("exit code", exit_within(process, EXIT_AFTER_A_LONG_MOVE), 0)
+    if os.path.exists(f"/proc/{helper}"):
+        os.kill(helper, signal.SIGKILL)
+    failures.expect("the files after the run", misplaced(world, moved), ALL_IN_PLACE)
+    failures.expect("standard error", world.output()[1], b"")
+
+
+# The long move (LONG_MOVE_FILES renames slowed by strace) and a few seconds to spare.
+EXIT_AFTER_A_LONG_MOVE = 40
+
+
+def case_a_stop_signal_at_a_box(world, program, failures):
+    """SIGTERM, SIGINT or SIGHUP while a question shows: the box closes at once and answers
+    Cancel, no further box shows, exit code 1, nothing changed, and standard error says in one
+    line that the cleanup stopped."""
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        what = sig.name
+        before = put_old_profile(world)
+        process, _ = lead_to(world, program, failures, AT_THE_LARK_QUESTION)
+        if not process:
+            return
+        os.kill(process.pid, sig)
+        failures.expect(f"{what}: the question closes", gone_within(CAPTION, GIVE_UP_TIMEOUT), True)
+        failures.expect(f"{what}: exit code", exit_within(process, GIVE_UP_TIMEOUT), 1)
+        check_untouched(failures, world, before, what, STOPPED_LINE)
+
+
+# The first folder is long enough (several seconds under SLOW_RENAMES) that a press or a signal
+# comes while it moves.
+FIRST_MOVE = {f"Documents/Tivalde/Lark/Sound Banks/s{i:04}.wav": f"bank {i}" for i in range(4 * LONG_MOVE_FILES)}
+SECOND_MOVE = {f"Documents/Tivalde/Lark Beta/Sound Banks/b{i:03}.wav": f"beta bank {i}" for i in range(LONG_MOVE_FILES)}
+
+
+def put_two_long_moves(world):
+    """Two old sound-bank folders, moved one after the other; the files and their texts."""
+    for relative, content in [*FIRST_MOVE.items(), *SECOND_MOVE.items()]:
+        world.put(relative, content)
+    return files_everywhere(world)
+
+
+def check_stopped_between_files(failures, world, before, what):
+    """Every file once, whole, at its old place or its new one; the second folder untouched."""
+    found = files_everywhere(world)
+    first = {r: r.replace("Lark/Sound Banks", "Sound Banks") for r in before if r not in SECOND_MOVE}
+    for relative, new in first.items():
+        places = [p for p in (relative, new) if p in found]
+        if len(places) != 1 or found[places[0]] != before[relative]:
+            failures.append(f"{what}: {relative} found at {places}")
+            return
+    changed = sorted(r for r, content in SECOND_MOVE.items() if found.get(r) != content)
+    failures.expect(f"{what}: the second folder's files not at their place", (len(changed), changed[:3]), (0, []))
+    elsewhere = sorted(set(found) - set(before) - set(first.values()))
+    failures.expect(f"{what}: files elsewhere", (len(elsewhere), elsewhere[:3]), (0, []))
+    moved = sum(1 for new in first.values() if new in found)
+    failures.expect(f"{what}: the first move stopped part of the way", 0 < moved < len(first), True)
+
+
+def case_cancel_in_the_progress_window_stops_the_run(world, program, failures):
+    """Cancel, Escape or the close button of the progress window stops the whole run: the move
+    stops between two files, the next old folder does not move, and a last box says that the
+    cleanup stopped and that running it again finishes it; exit code 1."""
+    desktop_world.require("/usr/bin/strace", "strace")
+    answer_window = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer_window.py")
+    for how in ("click:Cancel", "Escape", "close"):
+        subprocess.run(["rm", "-rf", "--", world.home], check=True)
+        os.mkdir(world.home)
+        before = put_two_long_moves(world)
+        process, previous = lead_to(world, program, failures, LEAD_TO_THE_MOVE, UNDER_STRACE, SLOW_RENAMES)
+        if not process:
+            return
+        if not wait_for_window(MOVE_TITLE, process):
+            failures.append(f"{how}: no progress window ({ended(process, world)})")
+            exit_within(process, 0)
+            continue
+        pressed = subprocess.run([sys.executable, answer_window, MOVE_TITLE, how], timeout=60)
+        failures.expect(f"{how}: pressed", pressed.returncode, 0)
+        box = atspi_boxes_module().next_box(process, previous, timeout=EXIT_AFTER_A_LONG_MOVE)
+        if box is None:
+            failures.append(f"{how}: no last box ({ended(process, world)})")
+        else:
+            check_box(failures, box, STOPPED_BOX, f"{how}: the last box")
+            failures.expect(f"{how}: the progress window", atspi_boxes_module().visible_windows(MOVE_TITLE), [])
+            box.click("OK")
+        failures.expect(f"{how}: exit code", exit_within(process, EXIT_AFTER_A_LONG_MOVE), 1)
+        check_stopped_between_files(failures, world, before, how)
+        failures.expect(f"{how}: standard error", world.output()[1], b"")
+
+
+def case_a_stop_signal_during_a_move(world, program, failures):
+    """SIGTERM during a long move, in either face: the move stops between two files, the next
+    old folder does not move, no box shows, exit code 1, and standard error says in one line
+    that the cleanup stopped."""
+    desktop_world.require("/usr/bin/strace", "strace")
+    for face in ("desktop", "terminal"):
+        subprocess.run(["rm", "-rf", "--", world.home], check=True)
+        os.mkdir(world.home)
+        before = put_two_long_moves(world)
+        if face == "desktop":
+            process, _ = lead_to(world, program, failures, LEAD_TO_THE_MOVE, UNDER_STRACE, SLOW_RENAMES)
+            if not process:
+                return
+            shown = wait_for_window(MOVE_TITLE, process)
+            if shown:
+                os.kill(program_of(process, wrapped=True), signal.SIGTERM)
+            code = exit_within(process, EXIT_AFTER_A_LONG_MOVE)
+            failures.expect(f"{face}: boxes after the stop", atspi_boxes_module().visible_windows(CAPTION), [])
+        else:
+            run = world.start_on_terminal(program, dict(UNDER_STRACE, TIVALDE_DIALOGS="terminal"), SLOW_RENAMES)
+            for prompt, key in ((WELCOME_BUTTONS, ""), ("[Y]es / [N]o / [C]ancel: ", "n"),
+                                ("[Y]es / [N]o / [C]ancel: ", "n"), ("[Y]es / [N]o / [C]ancel: ", "y")):
+                if not run.wait_for(prompt):
+                    break
+                run.type(key)
+            shown = run.wait_for(MOVE_TITLE + ": ")
+            if shown:
+                program_pid = children(run.pid)
+                os.kill(program_pid[0] if program_pid else run.pid, signal.SIGTERM)
+            code = run.exit_code()
+            failures.expect(f"{face}: a summary", "Cleanup summary" in run.screen.decode(errors="replace"), False)
+        failures.expect(f"{face}: the progress shows", shown, True)
+        failures.expect(f"{face}: exit code", code, 1)
+        check_stopped_between_files(failures, world, before, face)
+        failures.expect(f"{face}: standard error", world.output()[1], STOPPED_LINE)
+
+
 CASES = {
     "cancel_at_welcome_touches_nothing": case_cancel_at_welcome,
     "a_theme_without_the_programs_icon": case_a_theme_without_the_icon,
@@ -515,6 +826,12 @@ CASES = {
     "fallbacks_to_the_terminal_dialog": case_fallbacks,
     "a_display_lost_during_a_move": case_display_lost_during_a_move,
     "a_display_that_never_answers": case_a_display_that_never_answers,
+    "a_helper_killed_at_a_box": case_a_helper_killed_at_a_box,
+    "a_helper_that_stops_answering_at_a_box": case_a_helper_that_stops_answering_at_a_box,
+    "a_helper_stopped_during_a_move": case_a_helper_stopped_during_a_move,
+    "a_stop_signal_at_a_box": case_a_stop_signal_at_a_box,
+    "cancel_in_the_progress_window_stops_the_run": case_cancel_in_the_progress_window_stops_the_run,
+    "a_stop_signal_during_a_move": case_a_stop_signal_during_a_move,
 }
 
 

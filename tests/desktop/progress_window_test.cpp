@@ -1,7 +1,8 @@
 // The progress window of a long move in the desktop face, read as a screen reader reads it while
 // the move runs: titled with the move's progress title, a bar, "1,234 of 20,000 files" and
-// Cancel; it goes when the move ends. Cancel and the close button stop the move between two
-// files, and every file is then whole at its source or its target. Runs on a display with the
+// Cancel; it goes when the move ends. Cancel, Escape and the close button stop the move between
+// two files, and every file is then whole at its source or its target; they also ask the whole run
+// to stop. Runs on a display with the
 // accessibility bus (desktop_e2e.py session).
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "platform/posix/dialogs/desktop_helper.h"
 #include "platform/posix/dialogs/dialog_face.h"
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/run/stop_request.h"
 #include "tests/posix/advancing_clock.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
@@ -130,15 +132,18 @@ int press_at_the_chosen_file(sys which, long nth) {
     return 0;
 }
 
-TEST(progress_window, cancel_and_the_close_button_stop_the_move_between_two_files) {
+TEST(progress_window, cancel_escape_and_the_close_button_stop_the_move_between_two_files) {
     ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
-    for (const char* how : {"click:Cancel", "close"}) {
+    for (const char* how : {"click:Cancel", "close", "Escape"}) {
         SCOPED_TRACE(how);
+        posix::forget_run_stop_for_tests();
         long_move move;
         press = how;
         cancel_arrived = false;
         const shell_result r = move.run(press_at_the_chosen_file);
         EXPECT_TRUE(cancel_arrived);
+        EXPECT_TRUE(posix::run_stop_asked_in_window());
+        EXPECT_FALSE(posix::run_stop_by_signal());
         EXPECT_EQ(r.code, static_cast<int>(ERROR_CANCELLED));
         EXPECT_TRUE(r.aborted);
 
@@ -157,6 +162,8 @@ TEST(progress_window, cancel_and_the_close_button_stop_the_move_between_two_file
         EXPECT_LE(moved, pressed_at + 16);
         EXPECT_EQ(read_window("Moving contents"), (std::vector<std::string>{"no window"}));
     }
+    posix::forget_run_stop_for_tests();
 }
 
 }  // namespace
+

@@ -5,14 +5,17 @@
 #include <pty.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +40,43 @@ namespace {
 // on the program unpacked from the .deb).
 const char* const program = std::getenv("TIVALDE_PROGRAM") ? std::getenv("TIVALDE_PROGRAM") : TIVALDE_PROGRAM;
 const char* const scratch_prefix = "tivalde-e2e-";
+
+// How long a test waits for a text or for the program's end: a stuck program is given up on
+// after a generous while, so that the suite cannot hang.
+constexpr auto patience = std::chrono::seconds(60);
+
+// The program's exit code, -1 when a signal ended it. One that has not ended by the deadline is
+// killed, and the test fails.
+int wait_exit(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0) {
+            ADD_FAILURE() << "the program could not be waited for: " << strerror(errno);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the program did not end, and was killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        poll(nullptr, 0, 20);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a child, before the program starts: the stop signals at their default and none blocked, as
+// an interactive shell starts a program, whatever the test runner ignores (a `&` job of a
+// script starts with SIGINT ignored, and the program keeps an ignored signal ignored).
+void default_signals() {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 // Everything below `top` except the trash.
 std::vector<std::string> tree(const fs::path& top) { return listing(top, fs::path(".local/share/Trash")); }
@@ -125,27 +165,33 @@ struct terminal_run {
             const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(err, 2);
-            // As a login shell starts a program, whatever the test runner ignores.
-            signal(SIGPIPE, SIG_DFL);
+            default_signals();
             if (in_child) in_child();
             exec_program(env);
         }
     }
+    // A test that stopped early leaves no program behind, waiting on a terminal no one reads.
+    ~terminal_run() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(master);
+    }
+    terminal_run(const terminal_run&) = delete;
+    terminal_run& operator=(const terminal_run&) = delete;
 
     // Reads the terminal until `text` appears after what was already seen. A stuck program is
     // given up on after a generous while, so the suite cannot hang.
     bool wait_for(const std::string& text) {
-        for (int idle = 0; idle < 600;) {
+        for (const auto deadline = std::chrono::steady_clock::now() + patience;
+             std::chrono::steady_clock::now() < deadline;) {
             const std::size_t at = screen.find(text, seen);
             if (at != std::string::npos) {
                 seen = at + text.size();
                 return true;
             }
             struct pollfd p {master, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) {
-                ++idle;
-                continue;
-            }
+            if (poll(&p, 1, 100) <= 0) continue;
             char buf[4096];
             const ssize_t n = read(master, buf, sizeof buf);
             if (n <= 0) return false;
@@ -173,10 +219,10 @@ struct terminal_run {
     int exit_code() {
         while (wait_for("\x01never\x01")) {
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
         close(master);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int code = wait_exit(pid);
+        pid = -1;
+        return code;
     }
 };
 
@@ -485,6 +531,64 @@ TEST(e2e, a_second_start_waits_for_the_first_to_end) {
     EXPECT_EQ(second.exit_code(), 1);
 }
 
+// Whether the process comes to sit in a write(2), for a generous while at most.
+bool comes_to_block_in_write(pid_t pid) {
+    for (int i = 0; i < 300; ++i) {
+        std::ifstream entry("/proc/" + std::to_string(pid) + "/syscall");
+        long number = -1;
+        if (entry >> number && number == SYS_write) return true;
+        poll(nullptr, 0, 20);
+    }
+    return false;
+}
+
+// The exit code once the process ends within a generous while; -1 after that, when it is
+// killed (a run that waits for ever must not hang the suite).
+int exit_code_within(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        poll(nullptr, 0, 100);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// A stop that comes while a second start writes that it waits (its standard error a full pipe,
+// so that the line takes as long as the reader takes) ends that start at once, as a stop during
+// the wait does: exit code 1, no box.
+TEST(e2e, a_stop_while_a_second_start_says_it_waits_ends_it) {
+    home_folder h;
+    h.old_profile();
+    // The first run, as far as the lock goes.
+    const int first = open(h.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    while (write(err[1], filler.data(), filler.size()) > 0) {
+    }
+    ASSERT_EQ(fcntl(err[1], F_SETFL, 0), 0);  // the program's writes block
+    terminal_run second(h, [&] { dup2(err[1], 2); });
+    close(err[1]);
+    ASSERT_TRUE(comes_to_block_in_write(second.pid));
+    kill(second.pid, SIGTERM);
+    for (char buf[4096]; read(err[0], buf, sizeof buf) > 0;) {
+    }
+    EXPECT_EQ(exit_code_within(second.pid), 1);
+    for (struct pollfd p {second.master, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+        char buf[4096];
+        const ssize_t n = read(second.master, buf, sizeof buf);
+        if (n <= 0) break;
+        second.screen.append(buf, static_cast<std::size_t>(n));
+    }
+    close(second.master);
+    close(err[0]);
+    close(first);
+    EXPECT_EQ(second.screen.find("Welcome"), std::string::npos) << second.screen;
+}
+
 TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
     home_folder h;
     h.old_profile();
@@ -499,12 +603,10 @@ TEST(e2e, without_a_controlling_terminal_it_ends_at_the_welcome_box) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
+        default_signals();
         exec_program(env);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(wait_exit(pid), 1);
     EXPECT_EQ(tree(h.home), before);
     EXPECT_EQ(read_file(out_file), "");
 }

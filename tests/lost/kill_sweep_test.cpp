@@ -17,20 +17,12 @@
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"
 #include "tests/lost/program_run.h"
+#include "fileops/shell_ops.h"
 #include "tests/lost/text_forms.h"
+#include "tests/support/test_files.h"
 
 namespace lost {
 namespace {
-
-constexpr unsigned short recycle_flags = 0x4054;
-constexpr unsigned short move_flags = 0x5280;
-
-void write_file(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-}
 
 void make_folders(const std::string& path) {
     for (std::size_t at = 1; (at = path.find('/', at)) != std::string::npos; ++at) ::mkdir(path.substr(0, at).c_str(), 0755);
@@ -142,19 +134,12 @@ struct world_of_scenario {
 world_of_scenario build(const scenario& s) {
     world_of_scenario w;
     std::mt19937_64 rng(7);
-    // Where it can, the sandbox is a file system of its own, so that a kill can leave nothing on
-    // the machine's disks.
-    sandbox_options options;
-    options.own_file_system = private_mounts();
-    w.sb = make_sandbox(rng, options);
-    if (w.sb.root.empty()) {
-        w.skip = "no sandbox";
-        return w;
-    }
-    // A clash there sends the file in the way to that file system's own trash, which is watched.
-    if (s.second_file_system &&
-        !mount_second_file_system(w.sb, w.sb.documents + "/" + s.second_file_system, ::geteuid()))
-        w.skip = "cannot mount a tmpfs";
+    // A clash on a second file system sends the file in the way to that file system's own
+    // trash, which is watched.
+    std::vector<std::string> second;
+    if (s.second_file_system) second.push_back(s.second_file_system);
+    w.skip = make_own_sandbox(rng, second, w.sb);
+    if (w.sb.root.empty()) return w;
     s.build(w.sb, w.job, w.moves);
     w.before = observe(w.sb);
     return w;
@@ -201,11 +186,8 @@ class KillSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(KillSweep, AtEverySystemCallOfTheOperation) {
     const scenario& s = scenarios[GetParam()];
-    if (s.second_file_system) {
-        if (!running_as_root()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            GTEST_SKIP() << "cannot make a private mount namespace";
-    }
+    if (s.second_file_system)
+        if (const std::string why = why_no_private_mounts(); !why.empty()) GTEST_SKIP() << why;
     // The clean operation, for its length.
     world_of_scenario clean = build(s);
     if (!clean.skip.empty()) {

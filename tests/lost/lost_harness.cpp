@@ -252,6 +252,22 @@ bool private_mounts() {
     return made;
 }
 
+std::string why_no_private_mounts() {
+    if (!running_as_root()) return "needs root for a private mount namespace and a tmpfs";
+    if (!private_mounts()) return "cannot make a private mount namespace";
+    return "";
+}
+
+std::string make_own_sandbox(std::mt19937_64& rng, const std::vector<std::string>& second_file_systems, sandbox& sb) {
+    sandbox_options options;
+    options.own_file_system = private_mounts();
+    sb = make_sandbox(rng, options);
+    if (sb.root.empty()) return "no sandbox could be made";
+    for (const std::string& folder : second_file_systems)
+        if (!mount_second_file_system(sb, sb.documents + "/" + folder, ::geteuid())) return "cannot mount a tmpfs";
+    return "";
+}
+
 std::uint64_t base_seed() {
     const char* v = std::getenv("TIVALDE_LOST_SEED");
     if (v && *v) return std::strtoull(v, nullptr, 10);

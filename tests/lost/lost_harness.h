@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,15 @@ struct run_choice {
 // Makes this process's mounts private, so that the runs may mount second file systems that no
 // one else sees. False when that is not possible (not root).
 bool private_mounts();
+
+// Why a test that mounts file systems cannot run here (not root, no private mount namespace), or
+// "" when it can.
+std::string why_no_private_mounts();
+
+// A sandbox on a file system of its own where mounts can be made, so that a kill leaves nothing
+// on the machine's disks, with each folder of `second_file_systems` (below Documents) a second
+// file system. "" when made, else why not (the test skips then).
+std::string make_own_sandbox(std::mt19937_64& rng, const std::vector<std::string>& second_file_systems, sandbox& sb);
 
 struct prepared {
     sandbox sb;

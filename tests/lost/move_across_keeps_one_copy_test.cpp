@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fileops/shell_ops.h"
 #include "platform/win32_api.h"
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"
@@ -70,7 +71,7 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotBeRemovedKeepsTheFileInOnePlace) {
         }
         const world before = observe(sb);
 
-        shell_job job{FO_MOVE, utf16(from) + u"\\*.*", utf16(to), 0x5280};
+        shell_job job{FO_MOVE, utf16(from) + u"\\*.*", utf16(to), move_flags};
         run_setup setup;
         setup.operation = &job;
         setup.unprivileged = c.read_only_source_folder;

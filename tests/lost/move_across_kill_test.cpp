@@ -21,18 +21,16 @@
 
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
+#include "fileops/shell_ops.h"
 #include "platform/win32_api.h"
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"
 #include "tests/lost/text_forms.h"
 #include "tests/posix/shell_calls.h"
+#include "tests/support/test_files.h"
 
 namespace lost {
 namespace {
-
-// The sound-bank move's flags, with Yes to every clash: a second run meets, as a clash, a file
-// that a killed run placed but could not yet remove at its source.
-constexpr unsigned short move_flags = 0x5280 | FOF_NOCONFIRMATION;
 
 struct move_run {
     bool exited = false;
@@ -71,13 +69,6 @@ int count_and_kill(posix::sys which, long) {
     return 0;
 }
 
-void write_bytes(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-}
-
 // The layer's FO_MOVE in a child, which aborts at its N-th system call when asked to.
 move_run run_move(const std::string& from_folder, const std::string& to_folder, const child_setup& setup) {
     int report[2];
@@ -90,7 +81,9 @@ move_run run_move(const std::string& from_folder, const std::string& to_folder, 
         if (setup.without_tmpfile) posix::fail_syscall(posix::sys::open_tmpfile, 1, EOPNOTSUPP, true);
         child = setup;
         posix::set_syscall_gate(count_and_kill);
-        const unsigned short flags = setup.unanswered ? move_flags & ~FOF_NOCONFIRMATION : move_flags;
+        // The sound-bank move's flags, with Yes to every clash unless it runs unanswered: a second
+        // run meets, as a clash, a file that a killed run placed but could not yet remove.
+        const unsigned short flags = setup.unanswered ? move_flags : move_flags | FOF_NOCONFIRMATION;
         const shell_result moved = shell_move(utf16(from_folder) + u"\\*.*", utf16(to_folder), flags);
         const long result[2] = {moved.code, child_calls};
         [[maybe_unused]] const ssize_t n = ::write(report[1], result, sizeof result);
@@ -133,7 +126,7 @@ bool build_world(move_world& w, std::uint64_t seed, int files = 300) {
     for (int i = 0; i < files; ++i) {
         std::string bytes = "bank " + std::to_string(i) + "\n";
         bytes.resize(static_cast<std::size_t>(size(rng)), static_cast<char>('a' + i % 26));
-        write_bytes(w.from + "/bank-" + std::to_string(i) + ".tbank", bytes);
+        write_file(w.from + "/bank-" + std::to_string(i) + ".tbank", bytes);
     }
     w.before = observe(w.sb);
     return true;
@@ -333,8 +326,8 @@ bool build_appending_world(appending_world& w, std::size_t start_size) {
     std::filesystem::create_directories(w.to);
     if (::mount("tmpfs", w.to.c_str(), "tmpfs", 0, "size=160m,mode=0755") != 0) return false;
     w.sb.mounts.push_back(w.to);
-    write_bytes(w.from + "/Live Take.wav", std::string(start_size, 's'));
-    write_bytes(w.from + "/Quiet.wav", "no one writes here");
+    write_file(w.from + "/Live Take.wav", std::string(start_size, 's'));
+    write_file(w.from + "/Quiet.wav", "no one writes here");
     return true;
 }
 

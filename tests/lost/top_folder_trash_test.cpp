@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fileops/shell_ops.h"
 #include "platform/win32_api.h"
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"
@@ -45,7 +46,7 @@ trash_world make_world() {
 }
 
 run_record trash_it(const trash_world& w, long failing_stat) {
-    const shell_job job{FO_DELETE, utf16(w.item), u"", 0x4054};
+    const shell_job job{FO_DELETE, utf16(w.item), u"", recycle_flags};
     run_setup setup;
     setup.operation = &job;
     setup.fault.counts = counted_calls::stats;

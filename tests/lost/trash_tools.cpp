@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 #include <span>
 #include <sstream>
+
+#include "tests/posix/run_command.h"
 
 namespace lost {
 namespace {
@@ -37,20 +38,6 @@ std::string uri_escaped(const std::string& name) {
     return out;
 }
 
-std::string run_shell(const std::string& command, int& status) {
-    std::string output;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) {
-        status = -1;
-        return output;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    status = ::pclose(p);
-    return output;
-}
-
 // The tools read the trash where XDG_DATA_HOME says, and take a relative value as it is: give
 // them the folder the layer used.
 // The D-Bus session gets a runtime folder of its own, owned by whoever runs the tools.
@@ -71,16 +58,15 @@ bool place_free(const std::string& path) {
 
 // trash-restore asks which entry to restore by its number in a list it prints first.
 bool restore_with_trash_cli(const sandbox& sb, const std::string& original, std::string& log) {
-    int status = 0;
     const std::string restore = tool_env(sb) + "trash-restore " + quoted(sb.root);
-    const std::string listing = run_shell(in_sandbox(sb) + restore + " </dev/null", status);
+    const std::string listing = run_command(in_sandbox(sb) + restore + " </dev/null").output;
     const std::regex row(R"(^\s*(\d+) \S+ \S+ (.*)$)");
     std::istringstream lines(listing);
     std::string line;
     while (std::getline(lines, line)) {
         std::smatch m;
         if (!std::regex_match(line, m, row) || m[2].str() != original) continue;
-        log += run_shell(in_sandbox(sb) + "echo " + m[1].str() + " | " + restore, status);
+        log += run_command(in_sandbox(sb) + "echo " + m[1].str() + " | " + restore).output;
         return true;
     }
     log += "trash-restore did not list " + original + ":\n" + listing;
@@ -109,9 +95,7 @@ std::string missing_for(restore_tool tool) {
     std::string text;
     for (const prerequisite& p : tool == restore_tool::trash_cli ? std::span<const prerequisite>(trash_cli)
                                                                   : std::span<const prerequisite>(gio)) {
-        int status = 0;
-        run_shell(std::string("(") + p.present + ") >/dev/null", status);
-        if (status != 0)
+        if (run_command(std::string("(") + p.present + ") >/dev/null").status != 0)
             text += std::string(text.empty() ? "missing: " : "; ") + p.what + " (Debian package " + p.package + ")";
     }
     return text;
@@ -164,10 +148,9 @@ std::vector<std::string> restore_and_compare(const sandbox& sb, const world& bef
         }
     }
     if (tool == restore_tool::gio && !gio_script.empty()) {
-        int status = 0;
-        log += run_shell(in_sandbox(sb) + "mkdir -m 700 -p tool-runtime && " + tool_env(sb) +
-                             "dbus-run-session -- sh -c " + quoted(gio_script),
-                         status);
+        log += run_command(in_sandbox(sb) + "mkdir -m 700 -p tool-runtime && " + tool_env(sb) +
+                           "dbus-run-session -- sh -c " + quoted(gio_script))
+                   .output;
     }
     restored = static_cast<int>(chosen.size());
 

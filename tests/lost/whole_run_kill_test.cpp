@@ -22,6 +22,7 @@
 #include "tests/lost/lost_harness.h"
 #include "tests/lost/program_run.h"
 #include "tests/lost/sqlite_databases.h"
+#include "tests/support/test_files.h"
 
 namespace lost {
 namespace {
@@ -30,14 +31,7 @@ void write_bytes(const std::string& path, int size, unsigned seed) {
     std::string bytes = "whole run " + path.substr(path.rfind('/') + 1) + "\n";
     std::mt19937 rng(seed);
     while (static_cast<int>(bytes.size()) < size) bytes.push_back(static_cast<char>(rng() & 0xFF));
-    const std::string parent = parent_of(path);
-    for (std::size_t at = 1; (at = parent.find('/', at)) != std::string::npos; ++at)
-        ::mkdir(parent.substr(0, at).c_str(), 0755);
-    ::mkdir(parent.c_str(), 0755);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    write_file(path, bytes);
 }
 
 struct world_of_run {
@@ -51,24 +45,13 @@ struct world_of_run {
 world_of_run build(database_state state) {
     world_of_run w;
     std::mt19937_64 rng(11);
-    sandbox_options options;
-    options.own_file_system = private_mounts();
-    w.sb = make_sandbox(rng, options);
-    if (w.sb.root.empty()) {
-        w.skip = "no sandbox could be made";
-        return w;
-    }
+    w.skip = make_own_sandbox(rng, {"Tivalde/Sound Banks", "Tivalde/Summit Beta/Databases"}, w.sb);
+    if (!w.skip.empty()) return w;
     if (!w.sb.documents_found || !w.sb.local_app_data_found || !w.sb.home_trash) {
         w.failure = "the sandbox's folders are not all resolvable: " + w.sb.how;
         return w;
     }
     const std::string d = w.sb.documents;
-    for (const char* folder : {"/Tivalde/Sound Banks", "/Tivalde/Summit Beta/Databases"}) {
-        if (!mount_second_file_system(w.sb, d + folder, ::geteuid())) {
-            w.skip = "cannot mount a tmpfs";
-            return w;
-        }
-    }
     write_bytes(d + "/Tivalde/Lark/Sound Banks/Kick.wav", 300000, 1);
     write_bytes(d + "/Tivalde/Lark/Sound Banks/Snare.wav", 5000, 2);
     write_bytes(d + "/Tivalde/Summit/Sound Banks/Pad.wav", 40000, 3);
@@ -156,8 +139,7 @@ std::string unit_places(const world_of_run& w) {
 class WholeRunInterrupted : public ::testing::TestWithParam<database_state> {
 protected:
     void SetUp() override {
-        if (!running_as_root()) GTEST_SKIP() << "needs root for a private mount namespace and a tmpfs";
-        if (!private_mounts()) GTEST_SKIP() << "cannot make a private mount namespace";
+        if (const std::string why = why_no_private_mounts(); !why.empty()) GTEST_SKIP() << why;
     }
     // The length of a whole run, in file-system-changing calls; 0 after a failure or where the
     // world cannot be made (`skip` says why).

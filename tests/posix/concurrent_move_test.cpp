@@ -71,7 +71,10 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
             for (const std::string& name : listing(d))
                 EXPECT_TRUE(name == "f.wav" || name == "g.wav" || is_temporary(name)) << name;
             EXPECT_TRUE(listing(s).empty());
-            EXPECT_FALSE(fs::exists(box.trash / "files"));
+            // A run that meets another run's whole copy at the target sends its source to the
+            // trash rather than remove it for a copy it did not write: whole there, if at all.
+            for (const std::string& name : listing(box.trash / "files"))
+                EXPECT_EQ(read_file(box.trash / "files" / name), read_file(d / name)) << name;
         }
     }
 }

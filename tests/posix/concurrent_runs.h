@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "fileops/shell_ops.h"
+
 enum class hold_point {
     sync,  // the batch made durable (the look at the target's file system that comes first):
            // every copy of the batch is written
     copy,  // the first call that copies bytes: the copy is open and still empty
+    removal,  // the first removal of a name: a copy's temporary name, or a source
     end,   // never: the run goes to its end at once
 };
 
@@ -19,7 +22,7 @@ struct run_options {
     bool across = false;     // the first rename answers EXDEV, as between two file systems
     bool no_tmpfile = false; // O_TMPFILE answers EOPNOTSUPP, as on FUSE, vfat or NFS
     long abort_at = 0;       // killed at this system call of the run instead; 0: not
-    unsigned short flags = 0x5280;  // the sound-bank move's
+    unsigned short flags = move_flags;  // the sound-bank move's
 };
 
 struct move_paths {
@@ -35,9 +38,12 @@ struct concurrent_run {
     int result = -1;  // SHFileOperationW's return, -1 when it did not finish
     long calls = 0;   // the layer's system calls of the run, clock reads left out
     bool killed = false;
+    bool timed_out = false;  // it did not answer within its deadline and was killed for it
 };
 
 concurrent_run start_run(const move_paths& paths, const run_options& options);
+// Each wait on a run has a deadline (two minutes): a run that keeps silent past it is killed,
+// so that a move that hangs fails its test instead of stalling it.
 // Whether the run is now held at its call; false when it ended or died before it.
 bool wait_until_held(concurrent_run& r);
 void let_go(concurrent_run& r);

@@ -78,3 +78,20 @@ fuse_drive::~fuse_drive() {
     std::error_code ec;
     fs::remove(image, ec);
 }
+
+fuse_view::fuse_view(const fs::path& folder, const fs::path& mount_point) : root(mount_point) {
+    if (!have("bindfs")) {
+        error = "missing bindfs: install bindfs (scripts/install-deps.sh)";
+        return;
+    }
+    if (!private_mount_namespace()) {
+        error = "no private mount namespace";
+        return;
+    }
+    fs::create_directories(root);
+    step("bindfs " + quoted(folder) + " " + quoted(root), error);
+}
+
+fuse_view::~fuse_view() {
+    if (error.empty() && umount2(root.c_str(), 0) != 0) umount2(root.c_str(), MNT_DETACH);
+}

@@ -1,6 +1,7 @@
 // An external drive as Linux mounts one through FUSE: an exFAT image on a loop device
 // (exfat-fuse, made by exfatprogs' mkfs.exfat) or an NTFS image file (ntfs-3g and its mkntfs),
-// mounted in the test's own private mount namespace, so nothing outside the test sees it.
+// mounted in the test's own private mount namespace, so nothing outside the test sees it. And a
+// FUSE view of a folder (bindfs): the same files under another device and other inodes.
 #pragma once
 
 #include <filesystem>
@@ -25,4 +26,14 @@ struct fuse_drive {
     ~fuse_drive();
     fuse_drive(const fuse_drive&) = delete;
     fuse_drive& operator=(const fuse_drive&) = delete;
+};
+
+// `folder` seen again at `mount_point` through bindfs, in the same private mount namespace.
+struct fuse_view {
+    fs::path root;      // where the view is mounted
+    std::string error;  // why it is not mounted, naming the package to install; "" when it is
+    fuse_view(const fs::path& folder, const fs::path& mount_point);
+    ~fuse_view();
+    fuse_view(const fuse_view&) = delete;
+    fuse_view& operator=(const fuse_view&) = delete;
 };

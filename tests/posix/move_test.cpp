@@ -1,5 +1,6 @@
 // FO_MOVE: which entries a pattern takes, where they go, and that nothing is ever replaced
 // silently or lost, across file systems too.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sched.h>
@@ -49,6 +50,21 @@ struct move_fixture : ::testing::Test {
     std::u16string pattern() const { return wide_path(box.root / "Documents") + u"\\Tivalde\\Lark\\Sound Banks\\*.*"; }
     std::u16string target() const { return wide_path(box.root / "Documents") + u"\\Tivalde\\Sound Banks"; }
 };
+
+// A sandbox of its own with the two folders of a move and a terminal to answer its boxes.
+struct clash_world {
+    sandbox inner;
+    fs::path s = inner.root / "Lark" / "Sound Banks";
+    fs::path d = inner.root / "Sound Banks";
+    fake_terminal tty;
+};
+
+// The clash box for `name`, as drawn up to its prompt.
+std::string replace_question(const std::string& name) {
+    return "== Moving contents ==\n(!) The destination folder already holds a file named \"" + name + "\".\n\n"
+           "Yes moves this one in and sends the existing file to the trash.\n"
+           "No skips this file. Cancel stops the move.\n[Y]es / [N]o / [C]ancel: ";
+}
 
 TEST_F(move_fixture, files_only_moves_every_file_and_leaves_folders) {
     write_file(src / "a.wav", "a");
@@ -242,80 +258,93 @@ TEST_F(move_fixture, a_clash_asks_yes_replaces_through_the_trash_and_no_skips) {
     }
 }
 
-// A copy that an interrupted move left in place: the same size, the same modification time to
-// the nanosecond and the same bytes as its source. The move then completes without asking: the
-// source goes and the copy stays as it is. Any difference in one of the three, or a link in the
-// way, still asks, and No keeps both.
-TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_without_asking) {
-    enum class left_copy { identical, last_byte_differs, mtime_differs, one_byte_longer, a_link_to_a_copy, unreadable };
+// A copy that an interrupted move left in place: the same size, the same modification time (to
+// the nanosecond, or cut down to a step a drive keeps) and the same bytes as its source. The
+// move then completes without asking: the copy stays as it is and the source goes to the trash,
+// since this run did not write that copy. Any other difference, or a link in the way, still
+// asks, and No keeps both.
+TEST_F(move_fixture, a_copy_left_by_an_interrupted_move_completes_it_and_its_source_goes_to_the_trash) {
+    enum class left_copy { identical, last_byte_differs, one_byte_longer, a_link_to_a_copy, unreadable };
+    // The source's time; its second is odd, so that a cut to two seconds differs from one to one.
+    const struct timespec written = {1700000001, 123456789};
     struct left_case {
         const char* label;
         left_copy copy;
-        bool across;
+        struct timespec copy_time;
+        bool asks;
     };
     const left_case cases[] = {
-        {"identical", left_copy::identical, false},
-        {"identical, across file systems", left_copy::identical, true},
-        {"its last byte differs", left_copy::last_byte_differs, false},
-        {"its last byte differs, across file systems", left_copy::last_byte_differs, true},
-        {"its time differs by a nanosecond", left_copy::mtime_differs, false},
-        {"its time differs by a nanosecond, across file systems", left_copy::mtime_differs, true},
-        {"one byte longer", left_copy::one_byte_longer, false},
-        {"one byte longer, across file systems", left_copy::one_byte_longer, true},
-        {"a link to an identical copy", left_copy::a_link_to_a_copy, false},
-        {"a link to an identical copy, across file systems", left_copy::a_link_to_a_copy, true},
-        {"identical, but a read fails", left_copy::unreadable, false},
-        {"identical, but a read fails, across file systems", left_copy::unreadable, true},
+        {"identical", left_copy::identical, written, false},
+        {"its time cut to 100 ns, as NTFS keeps it", left_copy::identical, {1700000001, 123456700}, false},
+        {"its time cut to 10 ms", left_copy::identical, {1700000001, 120000000}, false},
+        {"its time cut to the second, as exFAT keeps it", left_copy::identical, {1700000001, 0}, false},
+        {"its time cut to two seconds, as FAT keeps it", left_copy::identical, {1700000000, 0}, false},
+        {"its time a nanosecond later", left_copy::identical, {1700000001, 123456790}, true},
+        {"its time a nanosecond earlier", left_copy::identical, {1700000001, 123456788}, true},
+        {"its time a whole second earlier", left_copy::identical, {1700000000, 123456789}, true},
+        {"its time three seconds earlier, at a whole second", left_copy::identical, {1699999998, 0}, true},
+        {"its last byte differs", left_copy::last_byte_differs, written, true},
+        {"one byte longer", left_copy::one_byte_longer, written, true},
+        {"a link to an identical copy", left_copy::a_link_to_a_copy, written, true},
+        {"identical, but a read fails", left_copy::unreadable, written, true},
     };
     std::string bank;
     for (unsigned i = 0; i < 300000; ++i) bank.push_back(static_cast<char>((i * 7919u) >> 3));
-    const struct timespec written = {1700000000, 123456789};
     const auto set_time = [](const fs::path& p, struct timespec mtime) {
         const struct timespec times[2] = {mtime, mtime};
-        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
     };
     for (const left_case& c : cases) {
-        SCOPED_TRACE(c.label);
-        sandbox inner;
-        const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
-        fake_terminal tty;
-        write_file(s / "bank.wav", bank);
-        write_file(s / "other.wav", "other");
-        set_time(s / "bank.wav", written);
-        std::string left = bank;
-        if (c.copy == left_copy::last_byte_differs) left.back() = static_cast<char>(left.back() ^ 1);
-        if (c.copy == left_copy::one_byte_longer) left.push_back('x');
-        const fs::path left_at = c.copy == left_copy::a_link_to_a_copy ? inner.root / "elsewhere.wav" : d / "bank.wav";
-        write_file(left_at, left);
-        set_time(left_at, c.copy == left_copy::mtime_differs ? timespec{written.tv_sec, written.tv_nsec + 1} : written);
-        if (c.copy == left_copy::a_link_to_a_copy) {
-            fs::create_directories(d);
-            fs::create_symlink(left_at, d / "bank.wav");
-        }
-        if (c.across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
-        if (c.copy == left_copy::unreadable) posix::fail_syscall(sys::read, 2, EIO);
-        const bool asks = c.copy != left_copy::identical;
-        tty.answer({"n"});  // the answer where a box comes
-        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
-        posix::reset_syscall_faults();
-        EXPECT_EQ(read_file(d / "bank.wav"), left);
-        EXPECT_EQ(read_file(d / "other.wav"), "other");
-        EXPECT_FALSE(fs::exists(inner.trash / "files"));
-        if (!asks) {
-            EXPECT_EQ(r.code, 0);
-            EXPECT_FALSE(r.aborted);
-            EXPECT_EQ(tty.drawn(), "");
-            EXPECT_TRUE(listing(s).empty());
-            struct stat st {};
-            ASSERT_EQ(::stat((d / "bank.wav").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mtim.tv_sec, written.tv_sec);
-            EXPECT_EQ(st.st_mtim.tv_nsec, written.tv_nsec);
-        } else {
-            EXPECT_EQ(r.code, posix::win_error_cancelled);
-            EXPECT_TRUE(r.aborted);
-            EXPECT_NE(tty.drawn().find("already holds a file named \"bank.wav\""), std::string::npos);
-            EXPECT_EQ(listing(s), std::vector<std::string>{"bank.wav"});
-            EXPECT_EQ(read_file(s / "bank.wav"), bank);
+        for (const bool across : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (across ? ", across file systems" : ""));
+            sandbox inner;
+            const fs::path s = inner.root / "Lark" / "Sound Banks", d = inner.root / "Sound Banks";
+            fake_terminal tty;
+            write_file(s / "bank.wav", bank);
+            write_file(s / "other.wav", "other");
+            set_time(s / "bank.wav", written);
+            std::string left = bank;
+            if (c.copy == left_copy::last_byte_differs) left.back() = static_cast<char>(left.back() ^ 1);
+            if (c.copy == left_copy::one_byte_longer) left.push_back('x');
+            const fs::path left_at = c.copy == left_copy::a_link_to_a_copy ? inner.root / "elsewhere.wav" : d / "bank.wav";
+            write_file(left_at, left);
+            set_time(left_at, c.copy_time);
+            if (c.copy == left_copy::a_link_to_a_copy) {
+                fs::create_directories(d);
+                fs::create_symlink(left_at, d / "bank.wav");
+            }
+            if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+            if (c.copy == left_copy::unreadable) posix::fail_syscall(sys::read, 2, EIO);
+            tty.answer({"n"});  // the answer where a box comes
+            const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+            posix::reset_syscall_faults();
+            EXPECT_EQ(read_file(d / "bank.wav"), left);
+            EXPECT_EQ(read_file(d / "other.wav"), "other");
+            if (!c.asks) {
+                EXPECT_EQ(r.code, 0);
+                EXPECT_FALSE(r.aborted);
+                EXPECT_EQ(tty.drawn(), "");
+                EXPECT_TRUE(listing(s).empty());
+                struct stat st {};
+                ASSERT_EQ(::stat((d / "bank.wav").c_str(), &st), 0);
+                EXPECT_EQ(st.st_mtim.tv_sec, c.copy_time.tv_sec);
+                EXPECT_EQ(st.st_mtim.tv_nsec, c.copy_time.tv_nsec);
+                EXPECT_EQ(listing(inner.trash / "files"), std::vector<std::string>{"bank.wav"});
+                EXPECT_TRUE(read_file(inner.trash / "files" / "bank.wav") == bank);  // 300 kB: not printed
+                const auto infos = info_files(inner.trash);
+                EXPECT_EQ(infos.size(), 1u);
+                if (!infos.empty()) {
+                    EXPECT_NE(infos[0].second.find("\nPath=" + (inner.root / "Lark" / "Sound%20Banks" / "bank.wav").string() + "\n"),
+                              std::string::npos);
+                }
+            } else {
+                EXPECT_EQ(r.code, posix::win_error_cancelled);
+                EXPECT_TRUE(r.aborted);
+                EXPECT_NE(tty.drawn().find("already holds a file named \"bank.wav\""), std::string::npos);
+                EXPECT_EQ(listing(s), std::vector<std::string>{"bank.wav"});
+                EXPECT_EQ(read_file(s / "bank.wav"), bank);
+                EXPECT_FALSE(fs::exists(inner.trash / "files"));
+            }
         }
     }
 }
@@ -361,6 +390,117 @@ TEST_F(move_fixture, two_names_of_one_file_are_never_replaced_by_each_other) {
     EXPECT_EQ(read_file(box.root / "a" / "x.db"), "one");
     EXPECT_EQ(read_file(box.root / "b" / "x.db"), "one");
     EXPECT_EQ(shell_move(wide_path(box.root / "a") + u"\\*.*", wide_path(box.root / "a")).code, posix::win_error_same_file);
+}
+
+// The file in the way goes (another program removes it) while the user is asked: Yes finds
+// nothing to send to the trash, and the entry moves in, as when nothing was in the way.
+fs::path vanishing_file;
+ino_t vanishing_folder = 0;
+int openat_after_a_removal(int dirfd, const char* path, int flags, mode_t mode) {
+    struct stat folder {};
+    if (!vanishing_file.empty() && ::fstat(dirfd, &folder) == 0 && folder.st_ino == vanishing_folder &&
+        vanishing_file.filename() == path) {
+        ::unlink(vanishing_file.c_str());
+        vanishing_file.clear();
+    }
+    return ::openat(dirfd, path, flags, mode);
+}
+
+TEST_F(move_fixture, a_file_in_the_way_that_goes_before_yes_takes_it_lets_the_entry_move_in) {
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        clash_world w;
+        const fs::path &s = w.s, &d = w.d;
+        write_file(s / "same.wav", "new");
+        write_file(s / "other.wav", "other");
+        write_file(d / "same.wav", "old");
+        struct stat folder {};
+        ASSERT_EQ(::stat(d.c_str(), &folder), 0);
+        vanishing_folder = folder.st_ino;
+        vanishing_file = d / "same.wav";  // removed as the move first looks into it
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        posix::syscalls().openat = openat_after_a_removal;
+        w.tty.answer({"y"});
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscalls();
+        posix::reset_syscall_faults();
+        EXPECT_TRUE(vanishing_file.empty());
+        EXPECT_EQ(r.code, 0);
+        EXPECT_FALSE(r.aborted);
+        EXPECT_EQ(w.tty.drawn(), replace_question("same.wav") + "Yes\n");
+        EXPECT_EQ(listing(d), (std::vector<std::string>{"other.wav", "same.wav"}));
+        EXPECT_EQ(read_file(d / "same.wav"), "new");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_FALSE(fs::exists(w.inner.trash / "files"));
+    }
+}
+
+// After a Yes sent the file in the way to the trash, another file takes the name before the
+// entry does: the user is asked again. The file sent to the trash first stays there, listed
+// with its place, whatever the second answer: it cannot come back over the second file.
+std::string intruder_name;
+fs::path intruder_at;
+int intruder_after = 0;  // the entry's tries to take its name before the intruder comes
+void intrude_at_a_try(const char* new_name) {
+    if (!intruder_at.empty() && intruder_name == new_name && --intruder_after == 0) {
+        write_file(intruder_at, "second");
+        intruder_at.clear();
+    }
+}
+int renameat2_with_an_intruder(int old_dir, const char* old_name, int new_dir, const char* new_name, unsigned flags) {
+    if (intruder_name == old_name) intrude_at_a_try(new_name);  // the entry's rename, not the trash's
+    return ::renameat2(old_dir, old_name, new_dir, new_name, flags);
+}
+int linkat_with_an_intruder(int old_dir, const char* old_name, int new_dir, const char* new_name, int flags) {
+    intrude_at_a_try(new_name);
+    return ::linkat(old_dir, old_name, new_dir, new_name, flags);
+}
+
+TEST_F(move_fixture, a_second_file_in_the_way_after_yes_is_asked_about_and_the_first_stays_in_the_trash) {
+    struct second_case {
+        bool across;
+        const char* second_answer;
+    };
+    const second_case cases[] = {{false, "y"}, {false, "n"}, {true, "y"}, {true, "n"}};
+    const std::string question = replace_question("same.wav");
+    for (const second_case& c : cases) {
+        const bool yes = c.second_answer[0] == 'y';
+        SCOPED_TRACE(std::string(c.across ? "across file systems" : "within one file system") + (yes ? ", Yes" : ", No"));
+        clash_world w;
+        const fs::path &s = w.s, &d = w.d;
+        const fs::path& trash = w.inner.trash;
+        write_file(s / "same.wav", "new");
+        write_file(d / "same.wav", "old");
+        intruder_name = "same.wav";
+        intruder_at = d / "same.wav";
+        if (c.across) {
+            // The first rename is refused before the table; the copy's link is the entry's try.
+            posix::fail_syscall(sys::renameat2, 1, EXDEV);
+            intruder_after = 1;
+            posix::syscalls().linkat = linkat_with_an_intruder;
+        } else {
+            intruder_after = 2;  // the first try met the old file
+            posix::syscalls().renameat2 = renameat2_with_an_intruder;
+        }
+        w.tty.answer({"y", c.second_answer});
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscalls();
+        posix::reset_syscall_faults();
+        EXPECT_TRUE(intruder_at.empty());
+        EXPECT_EQ(w.tty.drawn(), question + "Yes\n" + question + (yes ? "Yes\n" : "No\n"));
+        EXPECT_EQ(r.code, yes ? 0 : posix::win_error_cancelled);
+        EXPECT_EQ(r.aborted, !yes);
+        EXPECT_EQ(read_file(d / "same.wav"), yes ? "new" : "second");
+        EXPECT_EQ(listing(s), yes ? std::vector<std::string>{} : std::vector<std::string>{"same.wav"});
+        std::vector<std::string> trashed;
+        for (const std::string& name : listing(trash / "files")) trashed.push_back(read_file(trash / "files" / name));
+        std::sort(trashed.begin(), trashed.end());
+        EXPECT_EQ(trashed, yes ? (std::vector<std::string>{"old", "second"}) : std::vector<std::string>{"old"});
+        const auto infos = info_files(trash);
+        EXPECT_EQ(infos.size(), trashed.size());
+        for (const auto& info : infos)
+            EXPECT_NE(info.second.find("\nPath=" + (w.inner.root / "Sound%20Banks" / "same.wav").string() + "\n"), std::string::npos);
+    }
 }
 
 TEST_F(move_fixture, a_folder_in_the_way_is_never_replaced) {
@@ -418,11 +558,12 @@ TEST_F(move_fixture, across_file_systems_copy_sync_link_then_remove) {
 }
 
 // The calls of a move that matter for durability, in order, as letters: T a copy opened, S the
-// target synced, L a copy linked in, F its folder synced, U a source removed.
+// target synced, L a copy linked in, F a file or folder synced, U a name removed, R a rename.
 std::string durability_trace;
 int trace_durability(sys which, long) {
     const char letter = which == sys::open_tmpfile ? 'T' : which == sys::syncfs ? 'S' : which == sys::linkat ? 'L'
-                        : which == sys::fsync ? 'F' : which == sys::unlinkat ? 'U' : 0;
+                        : which == sys::fsync ? 'F' : which == sys::unlinkat ? 'U'
+                        : which == sys::renameat2 || which == sys::renameat ? 'R' : 0;
     if (letter) durability_trace.push_back(letter);
     return 0;
 }
@@ -451,6 +592,7 @@ TEST_F(move_fixture, many_files_share_a_sync_and_no_source_goes_before_its_copy_
 
 // A copy left in place by an interrupted move is made durable, the file and its folder, before
 // its source goes: the move that left it may have been killed before its folder was synced.
+// The source then leaves by a rename into the trash, never by a removal.
 TEST_F(move_fixture, a_copy_left_in_place_is_durable_before_its_source_goes) {
     for (const bool across : {false, true}) {
         SCOPED_TRACE(across ? "across file systems" : "within one file system");
@@ -465,9 +607,59 @@ TEST_F(move_fixture, a_copy_left_in_place_is_durable_before_its_source_goes) {
         posix::set_syscall_gate(trace_durability);
         EXPECT_EQ(shell_move(wide_path(s) + u"\\*.*", wide_path(d)).code, 0);
         posix::reset_syscall_faults();
-        EXPECT_EQ(durability_trace, "FFU");
+        // The first try of a rename within one file system meets the copy; the trash's own
+        // calls come between the folder's sync and the source's rename.
+        const std::string trace = across ? durability_trace : durability_trace.substr(1);
+        EXPECT_EQ(trace.substr(0, 2), "FF") << durability_trace;
+        EXPECT_EQ(trace.back(), 'R') << durability_trace;
+        EXPECT_EQ(trace.find('U'), std::string::npos) << durability_trace;
         EXPECT_TRUE(listing(s).empty());
         EXPECT_EQ(read_file(d / "bank.wav"), "bank");
+        EXPECT_EQ(read_file(inner.trash / "files" / "bank.wav"), "bank");
+    }
+}
+
+// Another program rewrites four bytes of a killed move's whole copy while this run makes that
+// copy durable, before the source would go: it is no longer the source's copy, so the user is
+// asked, as for any other file in the way, and No keeps the source with its own bytes.
+std::string rewritten_copy;
+int rewriting_fsync(int fd) {
+    if (!rewritten_copy.empty()) {
+        const int other = ::open(rewritten_copy.c_str(), O_WRONLY | O_CLOEXEC);
+        if (other >= 0) {
+            [[maybe_unused]] const ssize_t n = ::pwrite(other, "XXXX", 4, 1000);
+            ::close(other);
+        }
+        rewritten_copy.clear();
+    }
+    return ::fsync(fd);
+}
+
+TEST_F(move_fixture, a_copy_that_another_program_rewrites_during_its_sync_is_no_copy_of_the_source) {
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "across file systems" : "within one file system");
+        clash_world w;
+        const fs::path &s = w.s, &d = w.d;
+        const std::string bank(300000, 'k');
+        write_file(s / "kick.wav", bank);
+        write_file(d / "kick.wav", bank);
+        fs::last_write_time(d / "kick.wav", fs::last_write_time(s / "kick.wav"));
+        std::string rewritten = bank;
+        rewritten.replace(1000, 4, "XXXX");
+        if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        rewritten_copy = (d / "kick.wav").string();
+        posix::syscalls().fsync = rewriting_fsync;
+        w.tty.answer({"n"});
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d));
+        posix::reset_syscalls();
+        posix::reset_syscall_faults();
+        EXPECT_TRUE(rewritten_copy.empty());  // the copy was rewritten at its sync
+        EXPECT_EQ(r.code, posix::win_error_cancelled);
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(w.tty.drawn(), replace_question("kick.wav") + "No\n");
+        EXPECT_TRUE(read_file(s / "kick.wav") == bank);  // 300 kB: not printed
+        EXPECT_TRUE(read_file(d / "kick.wav") == rewritten);
+        EXPECT_FALSE(fs::exists(w.inner.trash / "files"));
     }
 }
 

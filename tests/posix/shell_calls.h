@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fileops/shell_ops.h"
 #include "platform/win32_api.h"
 
 struct shell_result {
@@ -11,5 +12,5 @@ struct shell_result {
     bool aborted;
 };
 shell_result shell_move(const std::u16string& from, const std::u16string& to,
-                        FILEOP_FLAGS flags = 0x5280, const char16_t* title = u"Moving contents");
-shell_result shell_delete(const std::u16string& path, FILEOP_FLAGS flags = 0x4054);
+                        FILEOP_FLAGS flags = move_flags, const char16_t* title = move_progress_title);
+shell_result shell_delete(const std::u16string& path, FILEOP_FLAGS flags = recycle_flags);

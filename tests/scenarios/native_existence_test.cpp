@@ -4,23 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "paths/existence.h"
 #include "platform/win32_api.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/recording_platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* scratch_prefix = "tivalde-existence-";
+
 TEST(native_existence, a_missing_item_reads_as_not_found) {
-    std::random_device rd;
-    std::ostringstream name;
-    name << "tivalde-existence-" << std::hex << rd() << rd();
-    const fs::path scratch = fs::temp_directory_path() / name.str();
-    ASSERT_TRUE(fs::create_directory(scratch));
+    const fs::path scratch = make_temp_folder(fs::temp_directory_path(), scratch_prefix);
+    ASSERT_FALSE(scratch.empty());
     fs::create_directory(scratch / "folder");
     std::ofstream(scratch / "a file") << "x";
 
@@ -42,7 +40,7 @@ TEST(native_existence, a_missing_item_reads_as_not_found) {
         }
         EXPECT_EQ(query_item(path), state) << below;
     }
-    fs::remove_all(scratch);
+    EXPECT_TRUE(remove_temp_folder(scratch, fs::temp_directory_path(), scratch_prefix));
 }
 
 }  // namespace

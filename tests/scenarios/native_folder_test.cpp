@@ -4,14 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include "platform/win32_api.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* scratch_prefix = "tivalde-folder-";
 
 constexpr int error_file_exists = 80;       // ERROR_FILE_EXISTS
 constexpr int error_already_exists = 183;   // ERROR_ALREADY_EXISTS
@@ -27,11 +28,8 @@ std::string content_of(const fs::path& path) {
 }
 
 TEST(native_folder, made_with_its_parents_and_never_over_an_item_already_there) {
-    std::random_device rd;
-    std::ostringstream name;
-    name << "tivalde-folder-" << std::hex << rd() << rd();
-    const fs::path scratch = fs::temp_directory_path() / name.str();
-    ASSERT_TRUE(fs::create_directory(scratch));
+    const fs::path scratch = make_temp_folder(fs::temp_directory_path(), scratch_prefix);
+    ASSERT_FALSE(scratch.empty());
     std::ofstream(scratch / "Sound Banks") << "a bank named like the folder";
 
     const fs::path deep = scratch / "Tivalde" / "New" / "Sound Banks";
@@ -55,7 +53,7 @@ TEST(native_folder, made_with_its_parents_and_never_over_an_item_already_there) 
     EXPECT_NE(make_folder(scratch / "Sound Banks" / "inner"), ERROR_SUCCESS);
     EXPECT_TRUE(fs::is_regular_file(scratch / "Sound Banks"));
 
-    fs::remove_all(scratch);
+    EXPECT_TRUE(remove_temp_folder(scratch, fs::temp_directory_path(), scratch_prefix));
 }
 
 }  // namespace

@@ -626,126 +626,70 @@ std::vector<scenario_case> make_cases() {
         },
     });
 
-    // The database and its companions are one unit: someone else's log at the target stops it
-    // before anything moves, and the old folder goes to the trash with all of them inside.
-    cases.push_back({
-        .name = "a_file_at_a_companions_target_keeps_the_database_unit_together",
-        .initial = with_bare({
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal",
-        }),
-        .runs = {{
-            .answers = {ok, no, no, ok},
-            .out_lines = {
-                move_settings,
-                "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
-                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
-                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
-                "Delete dir, because empty: {Documents}Tivalde Beta",
+    // The database and its companions are one unit: anything at the target of one of them stops
+    // it before anything moves, and the old folder goes to the trash with all of them inside.
+    // Someone else's log; a folder where the journal should go (the journal would otherwise land
+    // inside it, and the database arrive without it); a folder where the database should go (the
+    // database would land inside it, its journal beside it).
+    struct in_the_unit_s_way {
+        const char* name;
+        tree sources;
+        std::string_view in_the_way;
+        std::string_view line;
+    };
+    const in_the_unit_s_way in_the_way_cases[] = {
+        {"a_file_at_a_companions_target_keeps_the_database_unit_together",
+         {"Documents/Tivalde Beta/Summit/0.9/user-1.db", "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
+          "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal"},
+         "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal",
+         "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal"},
+        {"a_folder_at_a_companions_target_keeps_the_database_unit_together",
+         {"Documents/Tivalde Beta/Summit/0.9/user-1.db", "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal"},
+         "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-journal/",
+         "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal"},
+        {"a_folder_at_the_databases_target_keeps_the_database_unit_together",
+         {"Documents/Tivalde Beta/Summit/0.9/user-1.db", "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal"},
+         "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db/",
+         "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db"},
+    };
+    for (const in_the_unit_s_way& c : in_the_way_cases) {
+        tree initial = with_bare({});
+        initial.insert(initial.end(), c.sources.begin(), c.sources.end());
+        initial.push_back(c.in_the_way);
+        cases.push_back({
+            .name = c.name,
+            .initial = initial,
+            .runs = {{
+                .answers = {ok, no, no, ok},
+                .out_lines = {
+                    move_settings,
+                    c.line,
+                    "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                    "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                    "Delete dir, because empty: {Documents}Tivalde Beta",
+                },
+                .boxes = {welcome, lark_question, summit_question, summary},
+                .summary = {
+                    u"Empty Tivalde documents folders removed",
+                    u"Empty folders removed",
+                    u"First Summit Beta 0.9.4 data removed",
+                },
+                .exit_code = 0,
+            }},
+            .final_tree = with_bare({
+                "Documents/Tivalde/",
+                "Documents/Tivalde/Summit Beta/",
+                "Documents/Tivalde/Summit Beta/Databases/",
+                "Documents/Tivalde/Summit Beta/Databases/0.9/",
+                c.in_the_way,
+            }),
+            .trash = {
+                "Documents/Tivalde Beta/Summit/0.9",
+                "Documents/Tivalde Beta/Summit",
+                "Documents/Tivalde Beta",
             },
-            .boxes = {welcome, lark_question, summit_question, summary},
-            .summary = {
-                u"Empty Tivalde documents folders removed",
-                u"Empty folders removed",
-                u"First Summit Beta 0.9.4 data removed",
-            },
-            .exit_code = 0,
-        }},
-        .final_tree = with_bare({
-            "Documents/Tivalde/",
-            "Documents/Tivalde/Summit Beta/",
-            "Documents/Tivalde/Summit Beta/Databases/",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal",
-        }),
-        .trash = {
-            "Documents/Tivalde Beta/Summit/0.9",
-            "Documents/Tivalde Beta/Summit",
-            "Documents/Tivalde Beta",
-        },
-    });
-
-    // A folder where the journal should go stops the unit as a file there does: the journal would
-    // otherwise land inside it, and the database arrive without it.
-    cases.push_back({
-        .name = "a_folder_at_a_companions_target_keeps_the_database_unit_together",
-        .initial = with_bare({
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-journal/",
-        }),
-        .runs = {{
-            .answers = {ok, no, no, ok},
-            .out_lines = {
-                move_settings,
-                "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-journal",
-                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
-                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
-                "Delete dir, because empty: {Documents}Tivalde Beta",
-            },
-            .boxes = {welcome, lark_question, summit_question, summary},
-            .summary = {
-                u"Empty Tivalde documents folders removed",
-                u"Empty folders removed",
-                u"First Summit Beta 0.9.4 data removed",
-            },
-            .exit_code = 0,
-        }},
-        .final_tree = with_bare({
-            "Documents/Tivalde/",
-            "Documents/Tivalde/Summit Beta/",
-            "Documents/Tivalde/Summit Beta/Databases/",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-journal/",
-        }),
-        .trash = {
-            "Documents/Tivalde Beta/Summit/0.9",
-            "Documents/Tivalde Beta/Summit",
-            "Documents/Tivalde Beta",
-        },
-    });
-
-    // A folder where the database should go stops the unit too: the database would otherwise land
-    // inside it, its journal beside it.
-    cases.push_back({
-        .name = "a_folder_at_the_databases_target_keeps_the_database_unit_together",
-        .initial = with_bare({
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
-            "Documents/Tivalde Beta/Summit/0.9/user-1.db-journal",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db/",
-        }),
-        .runs = {{
-            .answers = {ok, no, no, ok},
-            .out_lines = {
-                move_settings,
-                "  No move (exists): {Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db",
-                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
-                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
-                "Delete dir, because empty: {Documents}Tivalde Beta",
-            },
-            .boxes = {welcome, lark_question, summit_question, summary},
-            .summary = {
-                u"Empty Tivalde documents folders removed",
-                u"Empty folders removed",
-                u"First Summit Beta 0.9.4 data removed",
-            },
-            .exit_code = 0,
-        }},
-        .final_tree = with_bare({
-            "Documents/Tivalde/",
-            "Documents/Tivalde/Summit Beta/",
-            "Documents/Tivalde/Summit Beta/Databases/",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/",
-            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db/",
-        }),
-        .trash = {
-            "Documents/Tivalde Beta/Summit/0.9",
-            "Documents/Tivalde Beta/Summit",
-            "Documents/Tivalde Beta",
-        },
-    });
+        });
+    }
 
     // The database's own move fails (a full disk): the journal and the log it moved ahead go
     // back, the last one first, and the old folder goes to the trash with all three.
@@ -832,8 +776,47 @@ std::vector<scenario_case> make_cases() {
             "Documents/Tivalde Beta/Summit",
             "Documents/Tivalde Beta",
         },
-        .differs_under_wine =
-            "Wine 8 returns ERROR_CANCELLED for a move to a full path whose folders are missing",
+    });
+
+    // The database with its log arrives in a folder made for it; the missing settings get none.
+    cases.push_back({
+        .name = "a_missing_source_makes_no_folder_the_database_unit_gets_one",
+        .initial = with_bare({
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db",
+            "Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+        }),
+        .runs = {{
+            .answers = {ok, no, no, ok},
+            .out_lines = {
+                move_settings,
+                "Move: {Documents}Tivalde Beta\\Summit\\0.9\\user-1.db-wal -> " "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db-wal",
+                move_user_db,
+                "Force delete dir: {Documents}Tivalde Beta\\Summit\\0.9",
+                "Delete dir, because empty: {Documents}Tivalde Beta\\Summit",
+                "Delete dir, because empty: {Documents}Tivalde Beta",
+            },
+            .boxes = {welcome, lark_question, summit_question, summary},
+            .summary = {
+                u"Empty Tivalde documents folders removed",
+                u"Empty folders removed",
+                u"First Summit Beta 0.9.4 data removed",
+                u"First Summit Beta 0.9.4 user database moved",
+            },
+            .exit_code = 0,
+        }},
+        .final_tree = with_bare({
+            "Documents/Tivalde/",
+            "Documents/Tivalde/Summit Beta/",
+            "Documents/Tivalde/Summit Beta/Databases/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db < Documents/Tivalde Beta/Summit/0.9/user-1.db",
+            "Documents/Tivalde/Summit Beta/Databases/0.9/user-1.db-wal < Documents/Tivalde Beta/Summit/0.9/user-1.db-wal",
+        }),
+        .trash = {
+            "Documents/Tivalde Beta/Summit/0.9",
+            "Documents/Tivalde Beta/Summit",
+            "Documents/Tivalde Beta",
+        },
     });
 
     cases.push_back({

@@ -44,6 +44,11 @@ inline constexpr std::u16string_view sound_bank_question_text =
     u"manual hacks like hard links.";
 inline constexpr std::u16string_view nothing_done_text =
     u"Nothing needed to be cleaned up this time.\r\n\r\nHave a nice yay!";
+// The last box of a run stopped by Cancel in the progress window; the same sentence is the one
+// line on standard error of a run stopped by a signal.
+inline constexpr std::u16string_view stopped_text =
+    u"The cleanup was stopped before it finished. Nothing is lost: run the Tivalde Cleanup Tool again "
+    u"to finish it.";
 // The summary box with lines: this head, "- " and a line and "\r\n" for each, then this end.
 inline constexpr std::u16string_view summary_head = u"Cleanup summary:\r\n\r\n";
 inline constexpr std::u16string_view summary_end = u"\r\nHave a nice yay!";

@@ -259,6 +259,11 @@ bool rec_stop_requested() {
     return st->wrapped ? st->wrapped->stop_requested() : false;
 }
 
+bool rec_stop_asked_in_window() {
+    if (st->plan.stop_after_shell_call > 0) return st->plan.stop_asked_in_window;
+    return st->wrapped ? st->wrapped->stop_asked_in_window() : false;
+}
+
 LPCWSTR rec_recycle_bin_name() {
     if (st->plan.recycle_bin_name) return wide(*st->plan.recycle_bin_name);
     return st->wrapped ? st->wrapped->recycle_bin_name() : wide(windows_bin_name);
@@ -275,6 +280,7 @@ const platform_api recording_table = {
     .GetLastError = rec_GetLastError,
     .IsCharAlphaW = rec_IsCharAlphaW,
     .stop_requested = rec_stop_requested,
+    .stop_asked_in_window = rec_stop_asked_in_window,
     .recycle_bin_name = rec_recycle_bin_name,
 };
 

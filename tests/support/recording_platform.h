@@ -97,6 +97,9 @@ struct script {
     // From this many shell calls on (1-based; 0: never), the run reads as asked to stop, as
     // after a signal. Unscripted, a wrapped table is asked. Reading it is not recorded.
     int stop_after_shell_call = 0;
+    // With `stop_after_shell_call`: the stop reads as asked in the progress window, not by a
+    // signal.
+    bool stop_asked_in_window = false;
 
     // The bin's name the platform answers. Unscripted: the wrapped table's, else the Windows one.
     std::optional<std::u16string> recycle_bin_name;

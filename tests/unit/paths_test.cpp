@@ -178,6 +178,19 @@ TEST(StripExtension, RemovesTheLastExtensionOfTheFinalComponentOnly) {
     for (const strip_case& c : cases) EXPECT_EQ(strip_extension(c.path), c.stripped) << utf8(c.path);
 }
 
+TEST(ParentFolder, EverythingBeforeTheLastSeparatorOfEitherKind) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"C:\\D\\Settings\\0.9.4\\settings-1.json", u"C:\\D\\Settings\\0.9.4"},
+        {u"/home/ana/Documents\\Tivalde\\user-1.db", u"/home/ana/Documents\\Tivalde"},
+        {u"/home/ana/Documents\\user-1.db", u"/home/ana/Documents"},
+        {u"/home/ana/user-1.db", u"/home/ana"},
+        {u"C:\\D\\", u"C:\\D"},
+        {u"user-1.db", u""},  // no folder named: nothing to make
+        {u"", u""},
+    };
+    for (const auto& [path, parent] : cases) EXPECT_EQ(parent_folder(path), parent) << utf8(path);
+}
+
 TEST(NormalizeSeparators, EveryForwardSlashBecomesABackslash) {
     std::u16string path = u"C:/a\\b//c";
     normalize_separators(path);

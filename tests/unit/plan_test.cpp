@@ -22,10 +22,10 @@ known_folders resolved() {
     return folders;
 }
 
-// "{D}" and "{L}" stand for the two base folders.
+// "{Documents}" and "{LocalAppData}" stand for the two base folders.
 std::string expand(std::string text) {
-    for (const auto& [mark, base] : {std::pair{std::string("{D}"), utf8(D)},
-                                     std::pair{std::string("{L}"), utf8(L)}}) {
+    for (const auto& [mark, base] : {std::pair{std::string("{Documents}"), utf8(D)},
+                                     std::pair{std::string("{LocalAppData}"), utf8(L)}}) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
             text.replace(at, mark.size(), base);
     }
@@ -104,14 +104,14 @@ TEST(OldProductData, EveryRowRunsInOrderWithItsLine) {
     folder(L + u"Kelvor", true);
     const summary_set lines = run(old_product_data_steps);
     EXPECT_EQ(actions(), recycled({
-                             "Force delete dir: ", "{D}Tivalde\\Lark Beta\\Database",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Lark",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Lark Beta",
-                             "Force delete file: ", "{D}Tivalde\\Summit Beta\\Database",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit",
-                             "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit Beta",
-                             "Delete dir, because empty: ", "{L}Kelvor\\Tivalde",
-                             "Delete dir, because empty: ", "{L}Kelvor",
+                             "Force delete dir: ", "{Documents}Tivalde\\Lark Beta\\Database",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Lark",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Lark Beta",
+                             "Force delete file: ", "{Documents}Tivalde\\Summit Beta\\Database",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Summit",
+                             "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Summit Beta",
+                             "Delete dir, because empty: ", "{LocalAppData}Kelvor\\Tivalde",
+                             "Delete dir, because empty: ", "{LocalAppData}Kelvor",
                          }));
     EXPECT_EQ(lines, (summary_set{u"Old Tivalde Lark database removed",
                                   u"Old Tivalde Lark application data removed",
@@ -143,16 +143,17 @@ TEST(OldProductData, OnlyTheEmptyFolderStepsRunWhenBothEditionsAreKept) {
     decision_flags flags;
     flags.keep_lark_data = flags.keep_summit_data = true;
     EXPECT_EQ(run(old_product_data_steps, flags), summary_set{u"Empty folders removed"});
-    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{L}Kelvor"}));
+    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{LocalAppData}Kelvor"}));
 }
 
 // The first move makes the common folder; the later ones find it there.
 events moved_out(const char* from, bool makes_the_common_folder) {
-    events steps = {std::string("out: Move, because non-empty: {D}") + from + " -> {D}Tivalde\\Sound Banks"};
-    if (makes_the_common_folder) steps.push_back("mkdir {D}Tivalde\\Sound Banks");
-    steps.push_back(std::string("shell FO_MOVE {D}") + from + "\\*.* -> {D}Tivalde\\Sound Banks");
-    steps.push_back(std::string("out: Delete dir, because empty: {D}") + from);
-    steps.push_back(std::string("shell FO_DELETE {D}") + from);
+    events steps = {std::string("out: Move, because non-empty: {Documents}") + from +
+                    " -> {Documents}Tivalde\\Sound Banks"};
+    if (makes_the_common_folder) steps.push_back("mkdir {Documents}Tivalde\\Sound Banks");
+    steps.push_back(std::string("shell FO_MOVE {Documents}") + from + "\\*.* -> {Documents}Tivalde\\Sound Banks");
+    steps.push_back(std::string("out: Delete dir, because empty: {Documents}") + from);
+    steps.push_back(std::string("shell FO_DELETE {Documents}") + from);
     return expand(steps);
 }
 
@@ -201,8 +202,8 @@ TEST(SoundBanks, WithoutTheMoveOnlyEmptyOldFoldersGoWithOneLine) {
     folder(D + u"Tivalde\\Common\\Sound Banks", true);
     folder(D + u"Tivalde\\Sound Banks", true);  // the common target is never removed
     const summary_set lines = run(sound_bank_steps);
-    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{D}Tivalde\\Lark\\Sound Banks",
-                                   "Delete dir, because empty: ", "{D}Tivalde\\Common\\Sound Banks"}));
+    EXPECT_EQ(actions(), recycled({"Delete dir, because empty: ", "{Documents}Tivalde\\Lark\\Sound Banks",
+                                   "Delete dir, because empty: ", "{Documents}Tivalde\\Common\\Sound Banks"}));
     EXPECT_EQ(lines, summary_set{u"Empty Sound Bank folders removed"});
 }
 
@@ -229,23 +230,23 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
     const summary_set lines = run(beta_leftover_steps);
 
     events expected = recycled({
-        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\library-1.db-wal",
-        "Force delete file: ", "{D}Tivalde\\Lark Beta\\Database\\Preferences.bak",
-        "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Cropped Audio",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde\\Crash Dumps",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde\\Summit Beta\\0.9",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde Alpha",
-        "Force delete dir: ", "{L}Kelvor\\Tivalde Beta",
+        "Force delete file: ", "{Documents}Tivalde\\Lark Beta\\Database\\library-1.db-wal",
+        "Force delete file: ", "{Documents}Tivalde\\Lark Beta\\Database\\Preferences.bak",
+        "Delete dir, because empty: ", "{Documents}Tivalde\\Summit Beta\\Cropped Audio",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Crash Dumps",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde\\Summit Beta\\0.9",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde Alpha",
+        "Force delete dir: ", "{LocalAppData}Kelvor\\Tivalde Beta",
     });
-    const events move = expand(events{"out: Move: {D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
-         "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json",
-         "shell FO_MOVE {D}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
-         "{D}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json"});
+    const events move = expand(events{"out: Move: {Documents}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
+         "{Documents}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json",
+         "shell FO_MOVE {Documents}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json -> "
+         "{Documents}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json"});
     expected.insert(expected.end(), move.begin(), move.end());
     const events rest = recycled({
-        "Force delete dir: ", "{D}Tivalde Beta\\Summit\\0.9",
-        "Force delete dir: ", "{D}Tivalde Beta\\Summit\\Cache",
-        "Delete dir, because empty: ", "{D}Tivalde Beta\\Summit",
+        "Force delete dir: ", "{Documents}Tivalde Beta\\Summit\\0.9",
+        "Force delete dir: ", "{Documents}Tivalde Beta\\Summit\\Cache",
+        "Delete dir, because empty: ", "{Documents}Tivalde Beta\\Summit",
     });
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(actions(), expected);
@@ -261,8 +262,8 @@ TEST(BetaLeftovers, EveryRowRunsInOrderWithItsLine) {
 
 // Step 9: the user database of the first 0.9.4 beta and its journal, WAL and shared memory
 // move as one unit.
-const std::string db_source = "{D}Tivalde Beta\\Summit\\0.9\\user-1.db";
-const std::string db_target = "{D}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
+const std::string db_source = "{Documents}Tivalde Beta\\Summit\\0.9\\user-1.db";
+const std::string db_target = "{Documents}Tivalde\\Summit Beta\\Databases\\0.9\\user-1.db";
 
 // A "Move: " line and the shell call it announces.
 events move(const std::string& from, const std::string& to) {
@@ -299,8 +300,13 @@ const cleanup_step* row(std::span<const cleanup_step> phase, int number) {
 
 const summary_set unit_line = {u"First Summit Beta 0.9.4 user database moved"};
 
+const std::u16string unit_target_folder = D + u"Tivalde\\Summit Beta\\Databases\\0.9";
+
 // Step 9 alone on the scripted files, the shell answering as `shell` says and taking effect.
+// The target's folder is there, as a half-done or blocked unit leaves it; a missing one has its
+// own test.
 summary_set run_unit(const std::map<int, rec::shell_answer>& shell) {
+    folder(unit_target_folder);
     shell_takes_effect();
     rec::the_script().shell_answers = shell;
     const cleanup_step* step_9 = row(beta_leftover_steps, 9);
@@ -452,6 +458,7 @@ TEST(BetaLeftovers, AStopRequestedInsideTheUnitTakesEffectAfterIt) {
     shell_takes_effect();
     for (const char16_t* suffix : {u"", u"-journal", u"-wal"}) file(source + suffix);
     folder(D + u"Tivalde Beta\\Summit\\0.9");
+    folder(unit_target_folder);
     rec::the_script().stop_after_shell_call = 1;
     summary_set lines;
     EXPECT_FALSE(run_phase(std::span(step_9, 2), {}, resolved(), lines));
@@ -512,6 +519,73 @@ TEST(BetaLeftovers, NoFolderAtATargetAndNoFailingQuerySplitsTheDatabaseUnit) {
     }
 }
 
+// Steps 8 and 9 make the folder their target goes into, first and without a line, when their
+// source is there and that folder is missing: a shell may fail a one-file move into folders
+// that do not exist, and the old folder would then go to the trash with the file still in it.
+TEST(BetaLeftovers, AGuardedMoveMakesItsTargetFolderFirstWhenItsSourceIsThere) {
+    enum class there { absent, a_file, a_folder, unreadable };
+    struct folder_case {
+        const char* what;
+        int step;
+        there source;
+        there target_folder;
+        bool target_file;      // the target itself holds a file: the move does not run
+        std::vector<const char16_t*> companions;  // beside the database
+        events actions;
+    };
+    const std::string settings_source = "{Documents}Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json";
+    const std::string settings_target = "{Documents}Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json";
+    const events settings_move = move(settings_source, settings_target);
+    const events made_settings = {"mkdir {Documents}Tivalde\\Summit Beta\\Settings\\0.9.4"};
+    const events made_databases = {"mkdir {Documents}Tivalde\\Summit Beta\\Databases\\0.9"};
+    using enum there;
+    const folder_case cases[] = {
+        {"settings there, folder missing: made, then the move", 8, a_file, absent, false, {},
+         concat({made_settings, settings_move})},
+        {"a folder in the settings file's place moves too, into a made folder", 8, a_folder, absent, false, {},
+         concat({made_settings, settings_move})},
+        {"no settings: nothing made, the move is tried and fails", 8, absent, absent, false, {}, settings_move},
+        {"the settings' query fails: nothing made", 8, unreadable, absent, false, {}, settings_move},
+        {"the folder is there: nothing made", 8, a_file, a_folder, false, {}, settings_move},
+        {"the folder's query fails: nothing made, the move decides", 8, a_file, unreadable, false, {}, settings_move},
+        {"the settings' target exists: no folder, no line, no move", 8, a_file, a_folder, true, {}, {}},
+        {"database there, folder missing: made before its first move", 9, a_file, absent, false, {},
+         concat({made_databases, database_move})},
+        {"database and companions: the folder comes before the journal's move", 9, a_file, absent, false,
+         {u"-journal", u"-wal"},
+         concat({made_databases, companion_out("-journal"), companion_out("-wal"), database_move})},
+        {"no database: nothing made, its companions stay", 9, absent, absent, false, {u"-journal"},
+         database_move},
+        {"the database's query fails: nothing made", 9, unreadable, absent, false, {}, database_move},
+        {"the database's folder is there: nothing made", 9, a_file, a_folder, false, {}, database_move},
+        {"the database's target exists: no folder, no line, no move", 9, a_file, a_folder, true, {}, {}},
+    };
+    for (const folder_case& c : cases) {
+        rec::scope recording;
+        const bool settings = c.step == 8;
+        const std::u16string source = settings ? D + u"Tivalde Beta\\Summit\\0.9\\0.9.4\\settings-1.json" : unit_source;
+        const std::u16string target =
+            settings ? D + u"Tivalde\\Summit Beta\\Settings\\0.9.4\\settings-1.json" : unit_target;
+        const std::u16string target_folder = settings ? D + u"Tivalde\\Summit Beta\\Settings\\0.9.4" : unit_target_folder;
+        auto script_item = [](const std::u16string& path, there state) {
+            if (state == a_file) file(path);
+            if (state == a_folder) folder(path);
+            if (state == unreadable) rec::the_script().attribute_errors[path] = 5;
+        };
+        script_item(source, c.source);
+        script_item(target_folder, c.target_folder);
+        if (c.target_file) file(target);
+        for (const char16_t* suffix : c.companions) file(source + suffix);
+        shell_takes_effect();
+        // A source that is not there: the shell finds nothing to move.
+        if (c.source == absent || c.source == unreadable) rec::the_script().shell_answers[1] = {2, false};
+        const cleanup_step* step = row(beta_leftover_steps, c.step);
+        ASSERT_NE(step, nullptr) << c.what;
+        run(std::span(step, 1));
+        EXPECT_EQ(actions(), expand(c.actions)) << c.what;
+    }
+}
+
 TEST(EmptyFolderSweep, InsideOutWithTwoLines) {
     rec::scope recording;
     shell_takes_effect();
@@ -521,14 +595,14 @@ TEST(EmptyFolderSweep, InsideOutWithTwoLines) {
         folder(D + f, true);
     const summary_set lines = run(empty_folder_sweep_steps);
     EXPECT_EQ(actions(), recycled({
-                             "Delete dir, because empty: ", "{D}Tivalde\\Lark Beta\\Database",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta\\Database",
-                             "Delete dir, because empty: ", "{D}Tivalde Alpha",
-                             "Delete dir, because empty: ", "{D}Tivalde Beta",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Common",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Lark Beta",
-                             "Delete dir, because empty: ", "{D}Tivalde\\Summit Beta",
-                             "Delete dir, because empty: ", "{D}Tivalde",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Lark Beta\\Database",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Summit Beta\\Database",
+                             "Delete dir, because empty: ", "{Documents}Tivalde Alpha",
+                             "Delete dir, because empty: ", "{Documents}Tivalde Beta",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Common",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Lark Beta",
+                             "Delete dir, because empty: ", "{Documents}Tivalde\\Summit Beta",
+                             "Delete dir, because empty: ", "{Documents}Tivalde",
                          }));
     EXPECT_EQ(lines, (summary_set{u"Empty database folders removed", u"Empty Tivalde documents folders removed"}));
 }

@@ -132,6 +132,38 @@ TEST(Session, CancelOnAnyQuestionEndsWithCodeOneBeforeAnyChange) {
     }
 }
 
+// Asked to stop during the plan, the run ends without its summary and says why: in a last box
+// where the user asked in the progress window, in one line on standard error after a signal.
+TEST(Session, AStopDuringThePlanEndsWithoutASummaryAndSaysSo) {
+    struct stop_case {
+        const char* how;
+        bool in_window;
+        std::vector<std::u16string> boxes;
+        std::string err;
+    };
+    const std::u16string stopped(expected::stopped_text);
+    const stop_case cases[] = {
+        {"in the progress window", true, {welcome, lark_question, summit_question, stopped}, ""},
+        {"by a signal", false, {welcome, lark_question, summit_question}, utf8(stopped) + "\n"},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.how);
+        rec::scope recording;
+        script_folders();
+        rec::the_script().stop_after_shell_call = 1;
+        rec::the_script().stop_asked_in_window = c.in_window;
+        answer({IDOK, IDNO, IDNO, IDOK});
+        EXPECT_EQ(run_session(), 1);
+        EXPECT_EQ(box_texts(), c.boxes);
+        if (c.in_window) {
+            EXPECT_EQ(rec::boxes().back().type, 0x40u);
+            EXPECT_EQ(rec::boxes().back().caption, caption);
+        }
+        EXPECT_EQ(rec::shell_calls().size(), 1u) << "no step after the one in flight";
+        EXPECT_EQ(rec::err_bytes(), c.err);
+    }
+}
+
 TEST(Session, AFailedFolderIsReportedAndTheRunStillEndsWithItsSummary) {
     const char* names[] = {"FOLDERID_LocalAppData", "FOLDERID_RoamingAppData", "FOLDERID_Documents",
                            "FOLDERID_ProgramFilesX86"};

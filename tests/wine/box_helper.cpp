@@ -7,6 +7,9 @@
 //   box_helper click BUTTON [timeout_ms]     the same, then click BUTTON (IDOK, IDCANCEL, IDYES,
 //                                            IDNO) and wait until the box has gone
 //   box_helper gone [timeout_ms]             wait until no box is shown
+//   box_helper count N [timeout_ms]          wait until N boxes of the caption are shown at once
+//                                            and print the last one found
+//   box_helper running NAME N [timeout_ms]   wait until N processes whose image is NAME run
 //   box_helper resources PROGRAM             print PROGRAM's version strings and manifest
 //
 // A box is printed as four lines, its text with "\r", "\n", "\\" and other control characters
@@ -18,7 +21,9 @@
 //
 // Exit codes: 0 done; 2 no box within the time; 3 a box of another caption (printed, not
 // touched); 4 the box did not close after the click; 5 bad arguments; 6 resources missing.
+// For count and running, 2 means that there were fewer within the time.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +199,60 @@ int gone(DWORD timeout_ms) {
     return 0;
 }
 
+// The shown boxes of the program's caption, in the desktop's order.
+std::vector<HWND> shown_boxes_of_caption() {
+    std::vector<HWND> found;
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"#32770", nullptr)) != nullptr)
+        if (IsWindowVisible(w) && window_text(w) == caption_wanted) found.push_back(w);
+    return found;
+}
+
+int count_boxes(std::size_t wanted, DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    for (;;) {
+        const std::vector<HWND> boxes = shown_boxes_of_caption();
+        if (boxes.size() >= wanted) {
+            print_box(boxes.back());
+            return 0;
+        }
+        if (GetTickCount64() >= end) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%lu shown\n", static_cast<unsigned long>(boxes.size()));
+            emit(buf);
+            return 2;
+        }
+        Sleep(50);
+    }
+}
+
+std::size_t processes_named(const std::wstring& image) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    std::size_t n = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (lstrcmpiW(entry.szExeFile, image.c_str()) == 0) ++n;
+    CloseHandle(snapshot);
+    return n;
+}
+
+int count_processes(const std::wstring& image, std::size_t wanted, DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    for (;;) {
+        const std::size_t n = processes_named(image);
+        if (n >= wanted) return 0;
+        if (GetTickCount64() >= end) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%lu running\n", static_cast<unsigned long>(n));
+            emit(buf);
+            return 2;
+        }
+        Sleep(50);
+    }
+}
+
 std::string version_string(const std::vector<char>& block, const wchar_t* name) {
     std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
     void* value = nullptr;
@@ -256,6 +315,10 @@ int wmain(int argc, wchar_t** argv) {
         return read_or_click(id, timeout_arg(argc, argv, 3));
     }
     if (command == L"gone") return gone(timeout_arg(argc, argv, 2));
+    if (command == L"count" && argc >= 3 && _wtoi(argv[2]) > 0)
+        return count_boxes(static_cast<std::size_t>(_wtoi(argv[2])), timeout_arg(argc, argv, 3));
+    if (command == L"running" && argc >= 4 && _wtoi(argv[3]) > 0)
+        return count_processes(argv[2], static_cast<std::size_t>(_wtoi(argv[3])), timeout_arg(argc, argv, 4));
     if (command == L"resources" && argc >= 3) return resources(argv[2]);
     return 5;
 }

@@ -8,16 +8,17 @@ Each case gives
             summary(...) text; action is "click ID" (through the box helper) or "key NAME"
             (pressed with xdotool);
   exit_code the process's exit code;
-  out, err  the diagnostic lines on each stream, "{D}" and "{L}" standing for the Documents and
-            LocalAppData folders as the program resolves them (with their trailing "\");
+  out, err  the diagnostic lines on each stream, "{Documents}" and "{LocalAppData}" standing
+            for those folders as the program resolves them (with their trailing "\");
   final     the trees after the run, in the form of setup (None: the same as setup);
   trash     what lands in the trash: (area, relative path, tree of the item as trashed).
 
 Every case stays clear of what Wine 8 does differently from Windows where that would only test
-Wine: the first-beta migration's target folders exist before the run. The sound-bank cases show
-what a user of the program under Wine meets: Wine's shell moves one matched file per source
-folder and refuses several, and it would take a missing target folder for a file's new name,
-which is why the program makes that folder first.
+Wine. The sound-bank cases show what a user of the program under Wine meets: Wine's shell moves
+one matched file per source folder and refuses several, and it would take a missing target
+folder for a file's new name, which is why the program makes that folder first. Wine's shell
+also fails a one-file move into folders that do not exist, so the program makes the first
+beta's target folders too, before it moves its settings and its database.
 """
 
 import os
@@ -58,10 +59,10 @@ def summary(*lines):
 
 
 # The two moves of the first 0.9.4 beta's files run on every system (their targets are missing);
-# with no source the shell fails and nothing is reported.
+# with no source no folder is made for them, the shell fails and nothing is reported.
 FIRST_BETA_MOVES = [
-    r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
-    r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+    r"Move: {Documents}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {Documents}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+    r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db",
 ]
 
 # A small profile for the cases that end before anything is done.
@@ -98,10 +99,10 @@ LARK_KEPT_FINAL = {
     "LocalAppData": {"Kelvor/Tivalde/Lark/settings.xml": "<lark/>"},
 }
 LARK_KEPT_OUT = [
-    r"Force delete dir: {D}Tivalde\Summit Beta\Database",
-    r"Force delete dir: {L}Kelvor\Tivalde\Summit",
+    r"Force delete dir: {Documents}Tivalde\Summit Beta\Database",
+    r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Summit",
     *FIRST_BETA_MOVES,
-    r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+    r"Delete dir, because empty: {Documents}Tivalde\Summit Beta",
 ]
 LARK_KEPT_TRASH = [
     ("Documents", "Tivalde/Summit Beta/Database", {
@@ -122,11 +123,11 @@ SUMMIT_KEPT_FINAL = {
     "LocalAppData": {"Kelvor/Tivalde/Summit/settings.xml": "<summit/>"},
 }
 SUMMIT_KEPT_OUT = [
-    r"Force delete dir: {D}Tivalde\Lark Beta\Database",
-    r"Force delete dir: {L}Kelvor\Tivalde\Lark",
-    r"Force delete file: {D}Tivalde\Summit Beta\Database\library-1.bak",
+    r"Force delete dir: {Documents}Tivalde\Lark Beta\Database",
+    r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Lark",
+    r"Force delete file: {Documents}Tivalde\Summit Beta\Database\library-1.bak",
     *FIRST_BETA_MOVES,
-    r"Delete dir, because empty: {D}Tivalde\Lark Beta",
+    r"Delete dir, because empty: {Documents}Tivalde\Lark Beta",
 ]
 SUMMIT_KEPT_TRASH = [
     ("Documents", "Tivalde/Lark Beta/Database", {
@@ -208,26 +209,26 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Force delete dir: {D}Tivalde\Lark Beta\Database",
-            r"Force delete dir: {L}Kelvor\Tivalde\Lark",
-            r"Force delete dir: {L}Kelvor\Tivalde\Lark Beta",
-            r"Force delete dir: {D}Tivalde\Summit Beta\Database",
-            r"Force delete dir: {L}Kelvor\Tivalde\Summit",
-            r"Force delete dir: {L}Kelvor\Tivalde\Summit Beta",
-            r"Delete dir, because empty: {D}Tivalde\Common\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta\Recorded Audio",
-            r"Force delete dir: {L}Kelvor\Tivalde\Crash Dumps",
-            r"Force delete dir: {L}Kelvor\Tivalde Alpha",
-            r"Force delete dir: {L}Kelvor\Tivalde Beta",
+            r"Force delete dir: {Documents}Tivalde\Lark Beta\Database",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Lark",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Lark Beta",
+            r"Force delete dir: {Documents}Tivalde\Summit Beta\Database",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Summit",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Summit Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Common\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta\Recorded Audio",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde\Crash Dumps",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde Alpha",
+            r"Force delete dir: {LocalAppData}Kelvor\Tivalde Beta",
             *FIRST_BETA_MOVES,
-            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
-            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
-            r"Delete dir, because empty: {D}Tivalde Alpha",
-            r"Delete dir, because empty: {D}Tivalde Beta",
-            r"Delete dir, because empty: {D}Tivalde\Common",
-            r"Delete dir, because empty: {D}Tivalde\Lark Beta",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta",
-            r"Delete dir, because empty: {D}Tivalde",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {Documents}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {Documents}Tivalde Alpha",
+            r"Delete dir, because empty: {Documents}Tivalde Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Common",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta",
+            r"Delete dir, because empty: {Documents}Tivalde",
         ],
         err=[],
         # Emptying Kelvor\Tivalde happens after its own empty-folder step: it stays for a later run.
@@ -308,13 +309,13 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move: {D}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {D}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
-            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db-wal -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
-            r"Move: {D}Tivalde Beta\Summit\0.9\user-1.db -> {D}Tivalde\Summit Beta\Databases\0.9\user-1.db",
-            r"Force delete dir: {D}Tivalde Beta\Summit\0.9",
-            r"Force delete dir: {D}Tivalde Beta\Summit\Cache",
-            r"Delete dir, because empty: {D}Tivalde Beta\Summit",
-            r"Delete dir, because empty: {D}Tivalde Beta",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {Documents}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db-wal -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\0.9",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {Documents}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {Documents}Tivalde Beta",
         ],
         err=[],
         final={
@@ -326,6 +327,67 @@ CASES = {
         },
         trash=[
             ("Documents", "Tivalde Beta/Summit/0.9", {"0.9.4/": None, "notes.txt": "left behind"}),
+            ("Documents", "Tivalde Beta/Summit/Cache", {"cache.bin": "cache"}),
+            ("Documents", "Tivalde Beta/Summit", {}),
+            ("Documents", "Tivalde Beta", {}),
+        ],
+    ),
+    # The demo's profile, answered OK, No, No, Yes: none of the new folders exists yet. Each is
+    # made before its move, so the settings and the database with its log arrive, and only what
+    # the first beta left beside them goes to the trash with its old folder.
+    "first_beta_migration_into_new_folders": dict(
+        setup={
+            "Documents": {
+                "Tivalde/Lark/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Summit/Sound Banks/Pad.wav": "pad sample",
+                "Tivalde Beta/Summit/0.9/0.9.4/settings-1.json": "settings",
+                "Tivalde Beta/Summit/0.9/user-1.db": "user database",
+                "Tivalde Beta/Summit/0.9/user-1.db-wal": "write-ahead log",
+                "Tivalde Beta/Summit/Cache/cache.bin": "cache",
+            },
+        },
+        boxes=[("welcome", "click IDOK"), ("lark question", "click IDNO"),
+               ("summit question", "click IDNO"), ("sound bank question", "click IDYES"),
+               (summary(
+                   "Empty Tivalde documents folders removed",
+                   "Empty folders removed",
+                   "First Summit Beta 0.9.4 cache removed",
+                   "First Summit Beta 0.9.4 data removed",
+                   "First Summit Beta 0.9.4 settings moved",
+                   "First Summit Beta 0.9.4 user database moved",
+                   "Tivalde Lark Sound Banks moved",
+                   "Tivalde Summit Sound Banks moved",
+               ), "click IDOK")],
+        exit_code=0,
+        out=[
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit\Sound Banks",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\0.9.4\settings-1.json -> {Documents}Tivalde\Summit Beta\Settings\0.9.4\settings-1.json",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db-wal -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db-wal",
+            r"Move: {Documents}Tivalde Beta\Summit\0.9\user-1.db -> {Documents}Tivalde\Summit Beta\Databases\0.9\user-1.db",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\0.9",
+            r"Force delete dir: {Documents}Tivalde Beta\Summit\Cache",
+            r"Delete dir, because empty: {Documents}Tivalde Beta\Summit",
+            r"Delete dir, because empty: {Documents}Tivalde Beta",
+        ],
+        err=[],
+        final={
+            "Documents": {
+                "Tivalde/Lark/": None,
+                "Tivalde/Summit/": None,
+                "Tivalde/Sound Banks/Kick.wav": "kick sample",
+                "Tivalde/Sound Banks/Pad.wav": "pad sample",
+                "Tivalde/Summit Beta/Settings/0.9.4/settings-1.json": "settings",
+                "Tivalde/Summit Beta/Databases/0.9/user-1.db": "user database",
+                "Tivalde/Summit Beta/Databases/0.9/user-1.db-wal": "write-ahead log",
+            },
+        },
+        trash=[
+            ("Documents", "Tivalde/Lark/Sound Banks", {}),
+            ("Documents", "Tivalde/Summit/Sound Banks", {}),
+            ("Documents", "Tivalde Beta/Summit/0.9", {"0.9.4/": None}),
             ("Documents", "Tivalde Beta/Summit/Cache", {"cache.bin": "cache"}),
             ("Documents", "Tivalde Beta/Summit", {}),
             ("Documents", "Tivalde Beta", {}),
@@ -351,15 +413,15 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Summit Beta\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Common\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Common\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit Beta\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Common\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Common\Sound Banks",
             *FIRST_BETA_MOVES,
-            r"Delete dir, because empty: {D}Tivalde\Common",
-            r"Delete dir, because empty: {D}Tivalde\Summit Beta",
+            r"Delete dir, because empty: {Documents}Tivalde\Common",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit Beta",
         ],
         err=[],
         final={
@@ -396,10 +458,10 @@ CASES = {
                ), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Lark\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Lark\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit\Sound Banks",
             *FIRST_BETA_MOVES,
         ],
         err=[],
@@ -432,9 +494,9 @@ CASES = {
                (summary("Tivalde Summit Sound Banks moved"), "click IDOK")],
         exit_code=0,
         out=[
-            r"Move, because non-empty: {D}Tivalde\Lark\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Move, because non-empty: {D}Tivalde\Summit\Sound Banks -> {D}Tivalde\Sound Banks",
-            r"Delete dir, because empty: {D}Tivalde\Summit\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Lark\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Move, because non-empty: {Documents}Tivalde\Summit\Sound Banks -> {Documents}Tivalde\Sound Banks",
+            r"Delete dir, because empty: {Documents}Tivalde\Summit\Sound Banks",
             *FIRST_BETA_MOVES,
         ],
         err=[],

@@ -3,6 +3,7 @@
 
     wine_e2e.py --program EXE --helper EXE --list
     wine_e2e.py --program EXE --helper EXE case NAME
+    wine_e2e.py --program EXE --helper EXE second-start
     wine_e2e.py --program EXE --helper EXE resources
     wine_e2e.py --program EXE --helper EXE screenshot OUT.png
 
@@ -252,8 +253,8 @@ AREAS = ("Documents", "LocalAppData", "ProgramFilesX86")
 
 
 def expected_lines(world, lines):
-    text = "".join(line.replace("{D}", world.windows_area("Documents"))
-                   .replace("{L}", world.windows_area("LocalAppData")) + "\r\n" for line in lines)
+    text = "".join(line.replace("{Documents}", world.windows_area("Documents"))
+                   .replace("{LocalAppData}", world.windows_area("LocalAppData")) + "\r\n" for line in lines)
     return text.encode("latin-1")
 
 
@@ -314,6 +315,92 @@ def run_case(name, program, helper_exe):
             print(failure)
         return 1
     print(f"PASS {name}")
+    return 0
+
+
+# -- two starts at once --------------------------------------------------------------------
+
+PROGRAM_IMAGE = "tivalde-cleanup.exe"
+# How long the second start is given to show a box of its own while the first is held. Once
+# its process runs in the prefix, a start that did not wait shows its welcome box within a
+# second or two.
+SECOND_BOX_DEADLINE_MS = 10000
+
+
+def expect_exit(process, code, what, failures):
+    try:
+        got = process.wait(timeout=PROGRAM_EXIT_TIMEOUT)
+        if got != code:
+            failures.append(f"{what}: exit code {got}, expected {code}")
+    except subprocess.TimeoutExpired:
+        failures.append(f"{what} did not end after Cancel")
+
+
+def run_second_start(program, helper_exe):
+    """A second start waits for the first run: the first is held at its welcome box while the
+    second starts, no second box appears, and the second's welcome box shows only once the
+    first has been answered and has ended. Both are cancelled there, so nothing changes."""
+    failures = []
+    profile = e2e_cases.SMALL_PROFILE
+    with WineWorld() as world:
+        world.boot()
+        for area in AREAS:
+            if not world.inside(world.real_area(area)):
+                raise RuntimeError(f"{area} lies outside the temporary folder")
+        for area, spec in profile.items():
+            create(world.real_area(area), spec)
+        before = {area: snapshot(world.real_area(area)) for area in AREAS}
+        streams = [(os.path.join(world.root, f"stdout-{i}.txt"), os.path.join(world.root, f"stderr-{i}.txt"))
+                   for i in (1, 2)]
+        processes = []
+        try:
+            processes.append(world.start(program, *streams[0]))
+            rc, out = helper(world, helper_exe, "read")
+            if rc == 0:
+                check_box(parse_box(out), "welcome", failures, 0)
+                processes.append(world.start(program, *streams[1]))
+                rc, out = helper(world, helper_exe, "running", PROGRAM_IMAGE, "2")
+                if rc != 0:
+                    failures.append(f"the second start is not running beside the first: {out!r}")
+            else:
+                failures.append(f"the first start shows no welcome box: {out!r}")
+            if len(processes) == 2 and not failures:
+                rc, out = helper(world, helper_exe, "count", "2", timeout_ms=SECOND_BOX_DEADLINE_MS)
+                if rc != 2:
+                    failures.append(f"a second box is shown while the first run is held: {parse_box(out)}")
+                if processes[1].poll() is not None:
+                    failures.append(f"the second start ended while the first ran: {processes[1].returncode}")
+                rc, out = helper(world, helper_exe, "click", "IDCANCEL")
+                if rc != 0:
+                    failures.append(f"the first welcome box did not take Cancel: {rc} {out!r}")
+                expect_exit(processes[0], 1, "the first run", failures)
+                rc, out = helper(world, helper_exe, "click", "IDCANCEL")
+                if rc == 0:
+                    check_box(parse_box(out), "welcome", failures, 1)
+                else:
+                    failures.append(f"the second start shows no welcome box after the first ended: {rc} {out!r}")
+                expect_exit(processes[1], 1, "the second run", failures)
+        finally:
+            for process in processes:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait(timeout=30)
+        for index, paths in enumerate(streams[: len(processes)]):
+            for path in paths:
+                with open(path, "rb") as f:
+                    got = f.read()
+                if got:
+                    failures.append(f"run {index + 1} wrote {got!r} to {os.path.basename(path)}")
+        for area in AREAS:
+            failures.extend(tree_diff(f"{area} tree", before[area], snapshot(world.real_area(area))))
+        check_trash(world, [], failures)
+
+    if failures:
+        print("FAIL second_start")
+        for failure in failures:
+            print(failure)
+        return 1
+    print("PASS second_start")
     return 0
 
 
@@ -418,6 +505,8 @@ def main():
         return 1
     if args.command[:1] == ["case"] and len(args.command) == 2:
         return run_case(args.command[1], args.program, args.helper)
+    if args.command == ["second-start"]:
+        return run_second_start(args.program, args.helper)
     if args.command == ["resources"]:
         return run_resources(args.program, args.helper)
     if args.command[:1] == ["screenshot"] and len(args.command) == 2:

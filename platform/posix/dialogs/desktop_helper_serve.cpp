@@ -4,6 +4,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <deque>
+
 #include "platform/posix/dialogs/desktop_messages.h"
 #include "platform/posix/dialogs/gtk_library.h"
 #include "platform/posix/dialogs/message_box_gtk.h"
@@ -12,9 +14,15 @@
 namespace posix {
 namespace {
 
+constexpr unsigned beat_every_ms = 250;
+
 struct serving {
     const gtk_library* gtk = nullptr;
     int fd = -1;
+    long box_on_screen = 0;                 // the box that runs now, by number; 0 for none
+    unsigned box_watch = 0;                 // the socket's watch while it runs
+    std::deque<desktop_message> after_box;  // what came meanwhile, for when it has closed
+    bool program_gone = false;
 };
 
 serving s;
@@ -24,34 +32,75 @@ void tell(const desktop_message& m) {
     send_message(s.fd, m, -1);
 }
 
-void cancel_pressed(long window) { tell({message_cancelled, {std::to_string(window)}}); }
+void cancel_pressed(long window) { tell(progress_cancelled{window}); }
+
+// The heartbeat: a round trip to the display first, so that a display that stopped answering
+// holds the beat too. One the program has no room for now is dropped; it only has to come.
+int beat(void*) {
+    if (void* display = s.gtk->display_get_default()) s.gtk->display_sync(display);
+    send_message(s.fd, helper_alive{}, 0);
+    return 1;
+}
+
+// While a box runs, its own main loop serves the socket here: the box may be asked to close,
+// and the program may go away; anything else waits for the box to close.
+int on_message_during_box(int, int, void*) {
+    desktop_message m;
+    const received r = receive_message(s.fd, 0, m);
+    if (r == received::peer_gone) {
+        s.program_gone = true;
+        s.box_watch = 0;
+        gtk_message_box_dismiss(*s.gtk);
+        return 0;
+    }
+    if (r != received::message) return 1;
+    if (const box_dismiss* d = std::get_if<box_dismiss>(&m)) {
+        if (d->box == s.box_on_screen) gtk_message_box_dismiss(*s.gtk);
+        return 1;
+    }
+    s.after_box.push_back(m);
+    return 1;
+}
+
+int show_box(const box_request& r) {
+    s.box_on_screen = r.box;
+    s.box_watch = s.gtk->unix_fd_add(s.fd, g_io_in | g_io_hup | g_io_err, on_message_during_box, nullptr);
+    const int answer = gtk_message_box(*s.gtk, r.text, r.caption, r.type);
+    if (s.box_watch) s.gtk->source_remove(s.box_watch);
+    s.box_watch = 0;
+    s.box_on_screen = 0;
+    return answer;
+}
+
+void serve(const desktop_message& m) {
+    if (const box_request* r = std::get_if<box_request>(&m)) {
+        const int answer = show_box(*r);
+        tell(box_answer{r->box, answer});
+    } else if (const progress_update* p = std::get_if<progress_update>(&m)) {
+        progress_window_show(*s.gtk, p->window, p->title, p->done, p->total, cancel_pressed);
+    } else if (const progress_close* c = std::get_if<progress_close>(&m)) {
+        progress_window_close(*s.gtk, c->window);
+    }
+    // A dismissal of a box that already closed has nothing left to do.
+}
 
 int on_request(int, int, void*) {
     desktop_message m;
     const received r = receive_message(s.fd, 0, m);
-    if (r == received::nothing_yet) return 1;
     if (r == received::peer_gone) {
         s.gtk->main_quit();
         return 0;
     }
-    switch (m.kind) {
-        case message_box_request: {
-            const int answer = m.fields.size() == 3
-                                   ? gtk_message_box(*s.gtk, m.fields[2], m.fields[1],
-                                                     static_cast<unsigned>(field_number(m, 0)))
-                                   : 0;
-            tell({message_answer, {std::to_string(answer)}});
-            break;
-        }
-        case message_progress:
-            if (m.fields.size() == 4)
-                progress_window_show(*s.gtk, field_number(m, 0), m.fields[3], field_number(m, 1),
-                                     field_number(m, 2), cancel_pressed);
-            break;
-        case message_progress_close: progress_window_close(*s.gtk); break;
-        default: break;
+    if (r != received::message) return 1;
+    serve(m);
+    while (!s.after_box.empty() && !s.program_gone) {
+        const desktop_message next = s.after_box.front();
+        s.after_box.pop_front();
+        serve(next);
     }
-    return 1;
+    if (!s.program_gone) return 1;
+    s.gtk->main_quit();
+    return 0;
 }
 
 }  // namespace
@@ -73,11 +122,12 @@ void serve_desktop(int fd, pid_t program) {
     s.fd = fd;
     s.gtk = gtk_on_display();
     if (!s.gtk) {
-        tell({message_no_display, {}});
+        tell(helper_no_display{});
         _exit(0);
     }
-    tell({message_ready, {}});
+    tell(helper_ready{});
     s.gtk->unix_fd_add(fd, g_io_in | g_io_hup | g_io_err, on_request, nullptr);
+    s.gtk->timeout_add(beat_every_ms, beat, nullptr);
     s.gtk->main();
     _exit(0);
 }

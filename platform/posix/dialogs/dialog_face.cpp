@@ -24,7 +24,7 @@ face dialog_face() {
     if (asked == "terminal") return face::terminal;
     if (asked != "gtk" && !set("WAYLAND_DISPLAY") && !set("DISPLAY")) return face::terminal;
     switch (desktop_helper()) {
-        case desktop_state::shown: return face::desktop;
+        case desktop_state::serving: return face::desktop;
         case desktop_state::lost: return face::desktop_lost;
         case desktop_state::unavailable: break;
     }

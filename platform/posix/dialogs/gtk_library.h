@@ -27,9 +27,11 @@ inline constexpr int gtk_align_end = 2;                 // GTK_ALIGN_END
 inline constexpr int g_io_in = 1;                       // G_IO_IN
 inline constexpr int g_io_err = 8;                      // G_IO_ERR
 inline constexpr int g_io_hup = 16;                     // G_IO_HUP
+inline constexpr unsigned gdk_key_escape = 0xff1b;      // GDK_KEY_Escape
 
 using gtk_callback = void (*)();
 using g_fd_callback = int (*)(int fd, int condition, void* data);
+using g_timer_callback = int (*)(void* data);
 
 // Every function the desktop face calls: its slot in gtk_library, the name it is looked up by,
 // and its prototype. The struct and the lookups are both made from this one list, so that no
@@ -44,6 +46,10 @@ using g_fd_callback = int (*)(int fd, int condition, void* data);
     F(display_get_default, "gdk_display_get_default", void*, ())                                    \
     F(display_flush, "gdk_display_flush", void, (void* display))                                    \
     F(unix_fd_add, "g_unix_fd_add", unsigned, (int fd, int condition, g_fd_callback f, void* data)) \
+    F(timeout_add, "g_timeout_add", unsigned, (unsigned interval_ms, g_timer_callback f, void* data)) \
+    F(source_remove, "g_source_remove", int, (unsigned id))                                         \
+    F(display_sync, "gdk_display_sync", void, (void* display))                                      \
+    F(event_get_keyval, "gdk_event_get_keyval", int, (const void* event, unsigned* keyval))         \
     F(message_dialog_new, "gtk_message_dialog_new", gtk_widget*,                                    \
       (gtk_widget * parent, int flags, int type, int buttons, const char* format, ...))             \
     F(message_dialog_set_image, "gtk_message_dialog_set_image", void,                               \
@@ -55,6 +61,7 @@ using g_fd_callback = int (*)(int fd, int condition, void* data);
     F(dialog_set_default_response, "gtk_dialog_set_default_response", void,                         \
       (gtk_widget * dialog, int response))                                                          \
     F(dialog_run, "gtk_dialog_run", int, (gtk_widget * dialog))                                     \
+    F(dialog_response, "gtk_dialog_response", void, (gtk_widget * dialog, int response))            \
     F(window_new, "gtk_window_new", gtk_widget*, (int type))                                        \
     F(window_set_title, "gtk_window_set_title", void, (gtk_widget * window, const char* title))     \
     F(window_set_position, "gtk_window_set_position", void, (gtk_widget * window, int position))    \

@@ -21,8 +21,9 @@ int desktop_box(LPCWSTR text, LPCWSTR caption, UINT type) {
 
 int WINAPI message_box(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     switch (dialog_face()) {
-        case face::desktop: return desktop_box(text, caption, type);
-        case face::desktop_lost: return 0;  // the display went away; the run goes on without it
+        // Once the display went away, no box shows: each answers as its close button does.
+        case face::desktop:
+        case face::desktop_lost: return desktop_box(text, caption, type);
         case face::terminal: break;
     }
     return terminal_message_box(owner, text, caption, type);

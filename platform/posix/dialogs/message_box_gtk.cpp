@@ -8,6 +8,8 @@
 namespace posix {
 namespace {
 
+gtk_widget* on_screen = nullptr;  // the box that gtk_message_box runs now
+
 int message_type(box_icon icon) {
     switch (icon) {
         case box_icon::information: return gtk_message_info;
@@ -70,12 +72,18 @@ int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::
     if (first) gtk.widget_grab_focus(first);
     name_for_screen_readers(gtk, dialog, caption);
 
+    on_screen = dialog;
     const int response = gtk.dialog_run(dialog);
+    on_screen = nullptr;
     gtk.widget_destroy(dialog);
     gtk_pump(gtk);  // the box leaves the screen now, not at the next dialog
     for (int i = 0; i < row->count; ++i)
         if (response == row->buttons[i].id) return response;
     return row->on_escape;  // Escape, the close button, or the window gone
+}
+
+void gtk_message_box_dismiss(const gtk_library& gtk) {
+    if (on_screen) gtk.dialog_response(on_screen, gtk_response_delete_event);
 }
 
 }  // namespace posix

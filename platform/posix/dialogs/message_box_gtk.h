@@ -17,4 +17,7 @@ namespace posix {
 // `text` and `caption` as both faces take them (UTF-8, each line break a "\n").
 int gtk_message_box(const gtk_library& gtk, const std::string& text, const std::string& caption, UINT type);
 
+// Closes the box on screen, if any, as its close button does: its gtk_message_box returns.
+void gtk_message_box_dismiss(const gtk_library& gtk);
+
 }  // namespace posix

@@ -34,6 +34,14 @@ int on_delete(gtk_widget*, void*, void*) {
     return 1;
 }
 
+// Escape too, as in a dialog.
+int on_key(gtk_widget*, void* event, void*) {
+    unsigned key = 0;
+    if (!library->event_get_keyval(event, &key) || key != gdk_key_escape) return 0;
+    cancel();
+    return 1;
+}
+
 void open_window(const gtk_library& gtk, const std::string& title) {
     shown.window = gtk.window_new(gtk_window_toplevel);
     gtk.window_set_title(shown.window, title.c_str());
@@ -41,6 +49,8 @@ void open_window(const gtk_library& gtk, const std::string& title) {
     gtk.window_set_resizable(shown.window, 0);
     dress_window(gtk, shown.window);
     gtk.signal_connect_data(shown.window, "delete-event", reinterpret_cast<gtk_callback>(on_delete), nullptr,
+                            nullptr, 0);
+    gtk.signal_connect_data(shown.window, "key-press-event", reinterpret_cast<gtk_callback>(on_key), nullptr,
                             nullptr, 0);
     gtk_widget* column = gtk.box_new(gtk_orientation_vertical, 8);
     gtk.container_set_border_width(column, 16);
@@ -63,7 +73,7 @@ void open_window(const gtk_library& gtk, const std::string& title) {
 void progress_window_show(const gtk_library& gtk, long window, const std::string& title, long done, long total,
                           void (*cancelled)(long window)) {
     library = &gtk;
-    if (shown.window && shown.number != window) progress_window_close(gtk);
+    if (shown.window && shown.number != window) progress_window_close(gtk, shown.number);
     if (!shown.window) {
         open_window(gtk, title);
         shown.number = window;
@@ -74,8 +84,8 @@ void progress_window_show(const gtk_library& gtk, long window, const std::string
     gtk.label_set_text(shown.count, files_count(done, total).c_str());
 }
 
-void progress_window_close(const gtk_library& gtk) {
-    if (!shown.window) return;
+void progress_window_close(const gtk_library& gtk, long window) {
+    if (!shown.window || shown.number != window) return;
     gtk.widget_destroy(shown.window);
     shown = progress_window{};
 }

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/posix/move/file_changes.h"
+#include "platform/posix/move/file_identity.h"
+#include "platform/posix/move/move_clash.h"
 #include "platform/posix/move/move_errors.h"
-#include "platform/posix/move/same_file_copy.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/move/temporary_copies.h"
 #include "platform/posix/kernel/windows_paths.h"
@@ -20,10 +22,6 @@ namespace {
 // as soon as an open meets it.
 constexpr std::size_t batch_files = 1000;
 constexpr std::uint64_t batch_bytes = std::uint64_t{1} << 30;
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::pair<dev_t, ino_t> identity_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 void close_copy(cross_entry& e) {
     if (e.fd >= 0) sys_close(e.fd);
@@ -88,6 +86,15 @@ int read_source(move_job& job, cross_batch& b, cross_entry& e, unsigned char typ
     return 0;
 }
 
+// What killed runs left unfinished in the target, cleared once a move: before the first copy
+// under a temporary name, or once the target proves to hold a killed move's whole copy, when a
+// kill inside that move's last renames may have left a temporary name beside it.
+void sweep_once(cross_batch& b) {
+    if (b.swept) return;
+    b.swept = true;
+    remove_unfinished_copies(b.to->dir_fd, b.arrived);
+}
+
 // An empty file in the target folder for the copy: unnamed where the file system allows.
 int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
     if (!job.no_tmpfile) {
@@ -98,17 +105,14 @@ int open_copy(move_job& job, cross_batch& b, cross_entry& e, mode_t mode) {
         job.no_tmpfile = true;
     }
     e.kind = copy_kind::named;
-    if (!b.swept) {
-        b.swept = true;
-        remove_unfinished_copies(b.to->dir_fd, b.arrived);
-    }
+    sweep_once(b);
     constexpr int names_to_try = 100;
     for (int n = 0; n < names_to_try && e.fd < 0; ++n) {
         e.temp_name = temporary_name(e.before, n);
         // Taken in the batch: by the copy of another name of one file, or by a source that bears
         // this very name.
         if (b.names.count(e.temp_name)) continue;
-        for (int attempt = 0; attempt < 3 && e.fd < 0; ++attempt) {
+        for (int attempt = 0; attempt < clash_tries && e.fd < 0; ++attempt) {
             e.fd = make_temporary(b.to->dir_fd, e.temp_name, e.copy);
             if (e.fd >= 0) break;
             const int error = errno;
@@ -151,7 +155,7 @@ int link_to_another_name(cross_batch& b, cross_entry& e) {
     if (sys_linkat(b.to->dir_fd, first->second.c_str(), b.to->dir_fd, e.to_name.c_str(), 0) != 0) {
         const int error = errno;
         if (error == EEXIST) return error;
-        if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) b.target_has_links = false;
+        if (no_links_here(error)) b.target_has_links = false;
         return ENOTSUP;  // the first name went meanwhile, or there are no links: the copy goes in
     }
     if (e.kind == copy_kind::named && names_this_file(b.to->dir_fd, e.temp_name, e.copy))
@@ -189,34 +193,21 @@ int link_into_place(move_job& job, cross_batch& b, cross_entry& e) {
 }
 
 void place_entry(move_job& job, cross_batch& b, cross_entry& e) {
-    for (int attempt = 0;; ++attempt) {
-        if (e.replace) {
-            e.replace = false;
-            const int error = displace(*b.to, e.to_name, e.displaced);
-            if (error && error != ENOENT) {
-                fail(job, error);
-                drop(b, e);
-                return;
-            }
-        }
-        const int error = link_into_place(job, b, e);
-        if (error == 0) {
+    const bool replace = e.replace;
+    e.replace = false;
+    const placing done = place_settling_clashes(job, place{b.from_fd, *b.from_dir}, e.name, &e.before, *b.to, e.to_name,
+                                                replace, e.displaced, [&] { return link_into_place(job, b, e); });
+    switch (done) {
+        case placing::placed:
             e.placed = true;
             b.arrived.insert(e.to_name);
             if (e.before.st_nlink > 1) b.linked_names.emplace(identity_of(e.before), e.to_name);
             return;
-        }
-        clash_answer answer = clash_answer::failed;
-        if (error == EEXIST && attempt < 3)
-            answer = settle_clash(job, b.from_fd, e.name, e.before, *b.to, e.to_name);
-        else
-            fail(job, error);
-        if (answer == clash_answer::replace) e.replace = true;
-        if (answer != clash_answer::replace && answer != clash_answer::gone) {
-            drop(b, e);
-            return;
-        }
+        case placing::arrived: sweep_once(b); break;
+        case placing::across: fail(job, EXDEV); break;  // a copy is made in the target folder itself
+        case placing::not_placed: break;
     }
+    drop(b, e);
 }
 
 // Removing one name of a source changes the status time of its other names: those still to go
@@ -228,7 +219,7 @@ void other_names_lost_one(cross_batch& b, const cross_entry& gone) {
         if (sys_fstatat(b.from_fd, e.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) continue;
         struct stat expected = e.before;
         expected.st_ctim = now.st_ctim;
-        if (unchanged(expected, now)) e.before.st_ctim = now.st_ctim;
+        if (!changed_since(expected, now)) e.before.st_ctim = now.st_ctim;
     }
 }
 
@@ -242,7 +233,7 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
         take_back(b, e);
         return;
     }
-    if (!unchanged(e.before, now)) {
+    if (changed_since(e.before, now)) {
         fail(job, move_error_source_changed);
         take_back(b, e);
         return;
@@ -294,7 +285,8 @@ void cross_add(move_job& job, cross_batch& b, const std::string& name, unsigned 
     if (!e.displaced) {
         struct stat there {};
         if (sys_fstatat(b.to->dir_fd, to_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-            const clash_answer answer = settle_clash(job, b.from_fd, e.name, e.before, *b.to, to_name);
+            const clash_answer answer = settle_clash(job, place{b.from_fd, *b.from_dir}, e.name, e.before, *b.to, to_name);
+            if (answer == clash_answer::arrived) sweep_once(b);
             if (answer != clash_answer::replace && answer != clash_answer::gone) return;
             e.replace = answer == clash_answer::replace;
         } else if (errno != ENOENT) {

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/move/file_identity.h"
 #include "platform/posix/move/move_job.h"
+#include "platform/posix/trash/trash.h"
 
 namespace posix {
 
@@ -42,6 +44,7 @@ struct cross_entry {
 
 struct cross_batch {
     int from_fd = -1;
+    const std::string* from_dir = nullptr;  // the path of `from_fd`, for the trash
     const place* to = nullptr;
     bool across = false;  // set at the first EXDEV: every later entry would meet it too
     std::vector<cross_entry> entries;
@@ -50,10 +53,10 @@ struct cross_batch {
     // Kept across flushes, for the whole folder: the names this move put into the target, and
     // for a source with other names, the first of its names that arrived.
     std::set<std::string> arrived;
-    std::map<std::pair<dev_t, ino_t>, std::string> linked_names;
+    std::map<file_identity, std::string> linked_names;
     bool target_has_links = true;
     bool swept = false;  // unfinished copies of killed runs cleared from the target
-    cross_batch(int from, const place& target) : from_fd(from), to(&target) {}
+    cross_batch(const place& from, const place& target) : from_fd(from.dir_fd), from_dir(&from.dir_path), to(&target) {}
     ~cross_batch();
     cross_batch(const cross_batch&) = delete;
     cross_batch& operator=(const cross_batch&) = delete;

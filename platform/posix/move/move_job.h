@@ -9,8 +9,7 @@
 
 #include "platform/posix/move/file_copy.h"
 #include "platform/posix/move/move_progress.h"
-#include "platform/posix/move/no_replace_rename.h"
-#include "platform/posix/trash/trash.h"
+#include "platform/posix/move/rename_no_replace.h"
 #include "platform/win32_api.h"
 
 namespace posix {
@@ -31,32 +30,15 @@ struct move_job {
     std::optional<mode_t> umask;
 };
 
-void fail(move_job& job, int error);
+// Keeps the first failure of the move.
+inline void fail(move_job& job, int error) {
+    if (!job.error) job.error = error;
+}
 
 // Where an entry goes: an open folder and the path that names it (for the trash and the box).
 struct place {
     int dir_fd;
     const std::string& dir_path;
 };
-
-enum class clash_answer {
-    replace,  // Yes: the file in the way goes to the trash, then the entry goes in
-    skip,     // No or Cancel (the job says which)
-    failed,   // the job holds why
-    gone,     // nothing is in the way any more
-    arrived,  // what is in the way is the entry's own copy, whole: the source went, as in a move
-};
-
-// The target name is taken. Only an existing file (or link) may be replaced, only on Yes: the
-// user is asked, unless FOF_NOCONFIRMATION says Yes; but a file that is the entry's own copy
-// (same size, time and bytes) is kept and the source goes instead. `source` is the status of
-// `name` in `from_fd`, the entry itself.
-clash_answer settle_clash(move_job& job, int from_fd, const std::string& name, const struct stat& source,
-                          const place& to, const std::string& to_name);
-
-// Sends the file in the way to the trash. 0, or the errno.
-int displace(const place& to, const std::string& to_name, std::optional<trashed_item>& where);
-// An entry that did not arrive: the file it was to replace comes back from the trash.
-void put_back(const place& to, const std::string& to_name, std::optional<trashed_item>& where);
 
 }  // namespace posix

@@ -1,20 +1,45 @@
 #include "platform/posix/move/same_file_copy.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/file_changes.h"
+#include "platform/posix/move/file_identity.h"
 
 namespace posix {
 namespace {
 
 constexpr std::size_t chunk = 64 * 1024;
 
-bool same_time(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+constexpr std::int64_t ns_per_second = 1'000'000'000;
 
-bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// The steps in nanoseconds, finest first. Each divides a whole second or two, so a time cut down
+// to it is a whole number of steps since the epoch.
+constexpr std::int64_t drive_time_steps[] = {1, 100, 10'000'000, ns_per_second, 2 * ns_per_second};
+
+// Whether `copy` is `source` cut down to one of the steps drives keep (the first step, 1 ns,
+// keeps it whole).
+bool same_time_on_its_drive(const struct timespec& copy, const struct timespec& source) {
+    if (copy.tv_nsec < 0 || copy.tv_nsec >= ns_per_second || source.tv_nsec < 0 || source.tv_nsec >= ns_per_second)
+        return false;
+    // Seconds and nanoseconds apart, so that no time of any year overflows.
+    for (const std::int64_t step : drive_time_steps) {
+        struct timespec cut = source;
+        if (step < ns_per_second) {
+            cut.tv_nsec -= source.tv_nsec % step;
+        } else {
+            const std::int64_t seconds = step / ns_per_second;
+            std::int64_t rest = static_cast<std::int64_t>(source.tv_sec) % seconds;
+            if (rest < 0) rest += seconds;
+            cut.tv_sec -= static_cast<time_t>(rest);
+            cut.tv_nsec = 0;
+        }
+        if (copy.tv_sec == cut.tv_sec && copy.tv_nsec == cut.tv_nsec) return true;
+    }
+    return false;
+}
 
 // Fills the buffer, short only at the end of the file. The bytes read, or -1.
 ssize_t read_chunk(int fd, char* buf, std::size_t size) {
@@ -51,21 +76,16 @@ int open_regular(int dir_fd, const std::string& name, struct stat& st) {
 
 }  // namespace
 
-bool unchanged(const struct stat& a, const struct stat& b) {
-    return same_inode(a, b) && a.st_size == b.st_size && same_time(a.st_mtim, b.st_mtim) &&
-           same_time(a.st_ctim, b.st_ctim);
-}
-
 int open_copy_of(int from_fd, const std::string& name, const struct stat& source, int to_fd,
-                 const std::string& to_name) {
+                 const std::string& to_name, struct stat& copy) {
     if (!S_ISREG(source.st_mode)) return -1;
-    struct stat from {}, copy {};
+    struct stat from {};
     fd_guard in(open_regular(from_fd, name, from));
     // The file looked at, not another one put under its name since.
-    if (in.fd < 0 || !unchanged(from, source)) return -1;
+    if (in.fd < 0 || changed_since(source, from)) return -1;
     fd_guard there(open_regular(to_fd, to_name, copy));
-    if (there.fd < 0 || same_inode(copy, from)) return -1;
-    if (copy.st_size != from.st_size || !same_time(copy.st_mtim, from.st_mtim)) return -1;
+    if (there.fd < 0 || same_file(copy, from)) return -1;
+    if (copy.st_size != from.st_size || !same_time_on_its_drive(copy.st_mtim, from.st_mtim)) return -1;
     if (!same_bytes(in.fd, there.fd)) return -1;
     return there.release();
 }

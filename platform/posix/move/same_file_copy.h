@@ -8,14 +8,13 @@
 
 namespace posix {
 
-// Whether a second look at a file finds it as the first one did: the same file, size,
-// modification and status times.
-bool unchanged(const struct stat& a, const struct stat& b);
-
-// When `to_name` in `to_fd` is a regular file of the same size, the same modification time to
-// the nanosecond and the same bytes as the regular file `name` in `from_fd` (whose status is
-// `source`), a descriptor of it, open for reading; else -1. A read that fails says "not a copy".
+// When `to_name` in `to_fd` is a regular file of the same size, the same modification time and
+// the same bytes as the regular file `name` in `from_fd` (whose status is `source`), a
+// descriptor of it, open for reading, and in `copy` its status as it was before the bytes were
+// compared; else -1. A read that fails says "not a copy". The time matches to the nanosecond, or
+// cut down to a step a drive keeps (100 ns on NTFS, 10 ms, whole seconds or two seconds on
+// exFAT and FAT), since a copy there cannot bear the source's own.
 int open_copy_of(int from_fd, const std::string& name, const struct stat& source, int to_fd,
-                 const std::string& to_name);
+                 const std::string& to_name, struct stat& copy);
 
 }  // namespace posix

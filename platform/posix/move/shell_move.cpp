@@ -9,8 +9,10 @@
 #include "platform/posix/kernel/absolute_path.h"
 #include "platform/posix/move/cross_move.h"
 #include "platform/posix/move/dir_listing.h"
+#include "platform/posix/move/file_identity.h"
 #include "platform/posix/kernel/kernel_paths.h"
 #include "platform/posix/folders/make_folders.h"
+#include "platform/posix/move/move_clash.h"
 #include "platform/posix/move/move_errors.h"
 #include "platform/posix/move/move_job.h"
 #include "platform/posix/run/stop_request.h"
@@ -33,37 +35,14 @@ bool stop_here(move_job& job) {
 // One entry: a rename where source and target share a file system, else a copy into the batch.
 void move_entry(move_job& job, cross_batch& batch, const std::string& name, unsigned char type,
                 const std::string& to_name) {
-    const place& to = *batch.to;
     std::optional<trashed_item> displaced;
-    for (int attempt = 0; !batch.across; ++attempt) {
-        const int e = rename_no_replace(batch.from_fd, name.c_str(), to.dir_fd, to_name.c_str());
-        if (e == 0) return;
-        if (e == EXDEV) {
-            batch.across = true;
-            break;
-        }
-        if (e != EEXIST || attempt >= 3) {
-            fail(job, e);
-            put_back(to, to_name, displaced);
-            return;
-        }
-        struct stat source {};
-        if (sys_fstatat(batch.from_fd, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail(job, errno);
-            put_back(to, to_name, displaced);
-            return;
-        }
-        const clash_answer answer = settle_clash(job, batch.from_fd, name, source, to, to_name);
-        if (answer == clash_answer::gone) continue;
-        if (answer != clash_answer::replace) {
-            put_back(to, to_name, displaced);
-            return;
-        }
-        put_back(to, to_name, displaced);  // a second file in the way: the first one returns
-        if (const int error = displace(to, to_name, displaced)) {
-            fail(job, error);
-            return;
-        }
+    if (!batch.across) {
+        const place from{batch.from_fd, *batch.from_dir};
+        const placing done = place_settling_clashes(job, from, name, nullptr, *batch.to, to_name, false, displaced, [&] {
+            return rename_no_replace(batch.from_fd, name.c_str(), batch.to->dir_fd, to_name.c_str());
+        });
+        if (done != placing::across) return;
+        batch.across = true;
     }
     cross_add(job, batch, name, type, to_name, std::move(displaced));
 }
@@ -131,21 +110,23 @@ bool same_folder(move_job& job, int a_fd, int b_fd) {
         fail(job, errno);
         return true;
     }
-    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
+    if (!same_file(a, b)) return false;
     fail(job, move_error_same_file);
     return true;
 }
 
 // The second pass over the folder, on a descriptor of its own: each taken entry moves.
-void move_taken(move_job& job, int folder_fd, std::string_view pattern, const place& to,
+void move_taken(move_job& job, const place& folder, std::string_view pattern, const place& to,
                 long total, dir_listing& listing) {
+    const int folder_fd = folder.dir_fd;
     fd_guard again(sys_openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (again.fd < 0) {
         fail(job, errno);
         return;
     }
     open_listing(listing, again.fd);
-    cross_batch batch(again.fd, to);
+    const place from{again.fd, folder.dir_path};
+    cross_batch batch(from, to);
     progress_start(job.progress, job.title, total);
     dir_entry e{};
     while (!stop_here(job) && next_entry(listing, e)) {
@@ -173,7 +154,7 @@ void move_matches(move_job& job, const std::string& folder, std::string_view pat
     if (total == 0) return;
     fd_guard to(open_target_folder(job, target));
     if (to.fd < 0 || same_folder(job, from.fd, to.fd)) return;
-    move_taken(job, from.fd, pattern, place{to.fd, target}, total, *listing);
+    move_taken(job, place{from.fd, folder}, pattern, place{to.fd, target}, total, *listing);
 }
 
 // One item: into `target` when that is a folder, else to `target` as its new full name.
@@ -213,8 +194,10 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
         fail(job, errno);
         return;
     }
+    const std::string from_folder = parent_of(from);
+    const place from_place{from_dir.fd, from_folder};
     const place to_place{to_dir.fd, to_folder};
-    cross_batch batch(from_dir.fd, to_place);
+    cross_batch batch(from_place, to_place);
     const unsigned char type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
     progress_start(job.progress, job.title, 1);
     move_entry(job, batch, name_of(from), type, to_name);

@@ -11,6 +11,7 @@
 
 #include "platform/posix/move/dir_listing.h"
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/file_identity.h"
 
 namespace posix {
 namespace {
@@ -90,8 +91,7 @@ int make_temporary(int dir_fd, const std::string& name, struct stat& made) {
 
 bool names_this_file(int dir_fd, const std::string& name, const struct stat& made) {
     struct stat there {};
-    return sys_fstatat(dir_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == made.st_dev &&
-           there.st_ino == made.st_ino;
+    return sys_fstatat(dir_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(there, made);
 }
 
 bool names_this_file(int dir_fd, const std::string& name, int fd) {

@@ -4,10 +4,19 @@
 
 namespace posix {
 namespace {
-volatile std::sig_atomic_t stop_asked = 0;
+volatile std::sig_atomic_t by_signal = 0;
+volatile std::sig_atomic_t in_window = 0;
 }  // namespace
 
-void request_run_stop() { stop_asked = 1; }
-bool run_stop_requested() { return stop_asked != 0; }
+void request_run_stop() { by_signal = 1; }
+void request_run_stop_in_window() { in_window = 1; }
+bool run_stop_requested() { return by_signal != 0 || in_window != 0; }
+bool run_stop_by_signal() { return by_signal != 0; }
+bool run_stop_asked_in_window() { return in_window != 0; }
+
+void forget_run_stop_for_tests() {
+    by_signal = 0;
+    in_window = 0;
+}
 
 }  // namespace posix

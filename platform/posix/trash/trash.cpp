@@ -9,7 +9,7 @@
 
 #include "platform/posix/folders/make_folders.h"
 #include "platform/posix/kernel/absolute_path.h"
-#include "platform/posix/move/no_replace_rename.h"
+#include "platform/posix/move/rename_no_replace.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/trash/trash_folders.h"
 #include "platform/posix/trash/trash_info.h"

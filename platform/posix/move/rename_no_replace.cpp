@@ -1,4 +1,4 @@
-#include "platform/posix/move/no_replace_rename.h"
+#include "platform/posix/move/rename_no_replace.h"
 
 #include <sys/file.h>
 
@@ -7,14 +7,10 @@
 #include <string>
 
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/move/file_identity.h"
 
 namespace posix {
 namespace {
-
-// What linkat answers where the file system or the kind of file has no hard links.
-bool no_links_here(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
-}
 
 // The folder that holds `to` (relative to `to_fd`), opened: by itself where `to` is a name
 // directly in it. -1 with errno set on failure; the caller closes any other.
@@ -43,8 +39,7 @@ int by_link(int from_fd, const char* from, int to_fd, const char* to, int* open_
         *open_file = -1;
         // Its other name stays where it no longer stands for the file: it is in place anyway.
         struct stat there {};
-        if (sys_fstatat(from_fd, from, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == opened.st_dev &&
-            there.st_ino == opened.st_ino)
+        if (sys_fstatat(from_fd, from, &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(there, opened))
             sys_unlinkat(from_fd, from, 0);
         return 0;
     }
@@ -85,6 +80,10 @@ int by_look_under_lock(int from_fd, const char* from, int to_fd, const char* to)
 }
 
 }  // namespace
+
+bool no_links_here(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EINVAL;
+}
 
 int rename_no_replace(int from_fd, const char* from, int to_fd, const char* to, rename_support* learnt,
                       int* open_file) {

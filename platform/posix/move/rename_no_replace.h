@@ -17,6 +17,9 @@ struct rename_support {
     bool links_missing = false;       // linkat refused: no hard links there
 };
 
+// Whether linkat's errno says that the file system, or the kind of file, has no hard links.
+bool no_links_here(int error);
+
 // 0, or the errno (EEXIST: the new name is taken). `open_file`, when given, is a descriptor of
 // the file being renamed: where the rename goes by link, it is closed (and set to -1) before the
 // old name goes, since FUSE file systems keep the removed name of a file still open as a hidden
