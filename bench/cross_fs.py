@@ -14,7 +14,10 @@ the same rounds. A pass under `strace -f -c` counts the program's system calls.
 
 With --target-drive, the new Sound Banks folder is an external drive through FUSE instead: an
 exFAT image on a loop device (exfat-fuse) or an NTFS image (ntfs-3g), mounted on that folder
-for each timed run, so that the program and mv write to the same kind of drive.
+for each timed run, so that the program and mv write to the same kind of drive. There a sync
+of the drive does not reach its device, so mv and sync leave nothing durable; beside them
+runs `rsync -a --remove-source-files --fsync`, which fsyncs each file before it removes its
+source, as the program does there.
 
 It measures and prints; the exit code is 0 whether targets pass or miss.
 """
@@ -182,6 +185,19 @@ def run_program(disks, program, count, wrap=lambda argv: argv):
     return (summary[-1].seen_ns - asked[0].seen_ns) / 1e9, None
 
 
+def run_rsync(disks, count):
+    """rsync, each file fsynced before its source goes: (seconds, None) or (None, why)."""
+    os.makedirs(disks.target, exist_ok=True)
+    argv = ["rsync", "-a", "--remove-source-files", "--fsync", "--",
+            disks.library + "/", disks.target + "/"]
+    start = time.monotonic()
+    done = subprocess.run(argv, stdin=subprocess.DEVNULL)
+    seconds = time.monotonic() - start
+    if done.returncode != 0 or moved_count(disks) != count or os.listdir(disks.library):
+        return None, "rsync moved %d of %d files" % (moved_count(disks), count)
+    return seconds, None
+
+
 def run_mv(disks, count):
     """mv and sync on the same data: (seconds, None) or (None, why)."""
     os.makedirs(disks.target, exist_ok=True)
@@ -240,16 +256,21 @@ def kernel_offers(disks):
 
 def measure_size(disks, key, count, size, programs, repeat, drive=None):
     """Timed rounds, each side in turn on fresh data; then a strace pass of each program."""
-    sides = [Side(name) for name, _ in programs] + [Side("mv")]
+    runners = [(name, lambda program=program: run_program(disks, program, count))
+               for name, program in programs]
+    runners.append(("mv", lambda: run_mv(disks, count)))
+    if drive:
+        runners.append(("rsync", lambda: run_rsync(disks, count)))
+    sides = [Side(name) for name, _ in runners]
     for round_number in range(repeat):
         log("%s: round %d of %d" % (key, round_number + 1, repeat))
-        for side, (_, program) in zip(sides, programs + [(None, None)]):
+        for side, (_, runner) in zip(sides, runners):
             if side.note:
                 continue
             build(disks, count, size)
             if drive:
                 drive.mount(disks.target)
-            seconds, why = run_program(disks, program, count) if program else run_mv(disks, count)
+            seconds, why = runner()
             if drive:
                 drive.unmount(disks.target)
             if why:
@@ -302,7 +323,7 @@ def inside(args):
     print(text)
     if not args.no_doc:
         cross_fs_report.write_section(args.doc, cross_fs_report.markdown(
-            results, offers, machine, args.repeat))
+            results, offers, machine, args.repeat, args.target_drive), args.target_drive)
         log("wrote " + os.path.relpath(args.doc, REPO))
     return 0
 

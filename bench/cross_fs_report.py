@@ -4,8 +4,18 @@ docs/benchmark.md (kept when bench/run.py rewrites the rest of the file)."""
 import os
 
 RATIO_MAX = 1.3
+# Onto a FUSE drive, against the peer that makes each file durable as the program does there.
+RSYNC_RATIO_MAX = 1.0
 BEGIN = "<!-- cross-fs: written by bench/cross_fs.py -->"
 END = "<!-- /cross-fs -->"
+
+
+def markers(target):
+    """The section's first and last lines: one section for ext4, one for each drive."""
+    if not target:
+        return BEGIN, END
+    return ("<!-- cross-fs %s: written by bench/cross_fs.py --target-drive %s -->" % (target, target),
+            "<!-- /cross-fs %s -->" % target)
 
 
 def ms(seconds):
@@ -25,15 +35,20 @@ def ratio(side, mv):
     return side.best() / mv.best()
 
 
+def ratio_text(r):
+    return "-" if r is None else "%.2fx" % r
+
+
 def rows(results):
     out = []
     for key, (title, count, sides) in results.items():
-        mv = find(sides, "mv")
+        mv, rsync = find(sides, "mv"), find(sides, "rsync")
         for side in sides:
             r = ratio(side, mv) if side.name != "mv" else None
+            against_rsync = ratio(side, rsync) if rsync and side.name != "rsync" else None
             calls = side.syscalls.total if side.syscalls else None
             out.append([title, side.name, ms(side.best()), ms(side.median()),
-                        "-" if r is None else "%.2fx" % r,
+                        ratio_text(r), ratio_text(against_rsync),
                         "-" if calls is None else "{:,}".format(calls),
                         "-" if calls is None else "%.1f" % (calls / count),
                         side.note or ""])
@@ -44,9 +59,19 @@ def checks(results):
     lines = []
     for key, (title, count, sides) in results.items():
         r = ratio(find(sides, "program"), find(sides, "mv"))
-        word = "MISS" if r is None or r > RATIO_MAX else "PASS"
-        lines.append("%s %s: at most %.1fx mv and sync: %s" % (
-            word, title, RATIO_MAX, "not measured" if r is None else "%.2fx" % r))
+        if find(sides, "rsync"):
+            # On a FUSE drive mv and sync leave nothing durable: their ratio is for comparison.
+            lines.append("%s: %s mv and sync, which are not durable there" % (
+                title, "not measured" if r is None else "%.2fx" % r))
+        else:
+            word = "MISS" if r is None or r > RATIO_MAX else "PASS"
+            lines.append("%s %s: at most %.1fx mv and sync: %s" % (
+                word, title, RATIO_MAX, "not measured" if r is None else "%.2fx" % r))
+        if find(sides, "rsync"):
+            r = ratio(find(sides, "program"), find(sides, "rsync"))
+            word = "MISS" if r is None or r > RSYNC_RATIO_MAX else "PASS"
+            lines.append("%s %s: at most %.1fx rsync --fsync: %s" % (
+                word, title, RSYNC_RATIO_MAX, "not measured" if r is None else "%.2fx" % r))
     return lines
 
 
@@ -62,7 +87,8 @@ def top_calls(results, name="program"):
 def plain(results, offers, machine):
     out = ["cross-file-system profile, %s" % machine]
     for r in rows(results):
-        out.append("  %-22s %-15s best %10s  median %10s  %6s  calls %8s (%s a file) %s" % tuple(r))
+        out.append("  %-22s %-15s best %10s  median %10s  mv %6s  rsync %6s  calls %8s (%s a file) %s"
+                   % tuple(r))
     out += ["  " + line for line in checks(results)]
     out += ["  %s: %s" % kv for kv in offers.items()]
     return "\n".join(out)
@@ -71,7 +97,9 @@ def plain(results, offers, machine):
 PROTOCOL = [
     "How a file crosses: the clash question first; the file copied into an unnamed file in the "
     "target folder (`O_TMPFILE`) with its permission bits and times; one `syncfs` of the target "
-    "for a batch of up to 1,000 files or 1 GiB (sooner where the limit on open files is met); "
+    "for a batch of up to 1,000 files or 1 GiB (sooner where the limit on open files is met), "
+    "and on a FUSE drive, whose daemon need not pass that sync on to its device, an `fsync` of "
+    "each copy instead; "
     "each copy linked into place with `linkat`, which "
     "never replaces (a file that a Yes replaces goes to the trash just before, and comes back "
     "if the new one then fails); one `fsync` of the folder; then each source removed, unless its "
@@ -102,20 +130,30 @@ CANNOT_PROMISE = [
 ]
 
 
-def markdown(results, offers, machine, repeat):
-    out = [BEGIN, "", "## Across file systems", "",
-           "Made by `python3 bench/cross_fs.py --before OLD-PROGRAM` (root: two ext4 images on "
+def drive_text(target):
+    return ("The target is an %s image through FUSE instead, mounted on the new Sound Banks "
+            "folder for each run. A sync of a FUSE drive does not reach its device, so `mv` and "
+            "`sync` leave nothing durable there; `rsync -a --remove-source-files --fsync "
+            "SOURCE/ TARGET/`, timed beside them, fsyncs each file before it removes its source, "
+            "as the program does there." % {"exfat": "exFAT", "ntfs": "NTFS"}.get(target, target))
+
+
+def markdown(results, offers, machine, repeat, target=None):
+    begin, end = markers(target)
+    out = [begin, "", "## Across file systems" + (", onto %s" % target if target else ""), "",
+           "Made by `python3 bench/cross_fs.py --before OLD-PROGRAM%s` (root: two ext4 images on "
+           % (" --target-drive " + target if target else "") +
            "loop devices in a private mount namespace). The home and Documents are on one image; "
            "the old `Tivalde/Lark/Sound Banks` folder is a link to a folder on the other, which "
            "holds the sound banks. The program is timed from its answer to the sound-bank "
            "question to its summary box, against `mv -n -t TARGET -- SOURCE/*` followed by "
            "`sync -f TARGET` on the same data; each side runs on fresh data, written and synced "
-           "before the clock starts, %d rounds taken in turn. \"program before\" is the build "
-           "before the copy protocol below, measured in the same rounds. System calls are "
+           "before the clock starts, %d rounds taken in turn. \"program before\" is the earlier "
+           "build given with `--before`, measured in the same rounds. System calls are "
            "counted by a separate pass under `strace -f -c` (the whole run, all its steps)."
-           % repeat, "", "Measured on %s." % machine, "",
-           "| data | side | best | median | against mv | system calls | per moved file | note |",
-           "|---|---|---|---|---|---|---|---|"]
+           % repeat + (" " + drive_text(target) if target else ""), "", "Measured on %s." % machine, "",
+           "| data | side | best | median | against mv | against rsync | system calls | per moved file | note |",
+           "|---|---|---|---|---|---|---|---|---|"]
     for r in rows(results):
         out.append("| " + " | ".join(r) + " |")
     out += ["", "Targets:", ""] + ["- " + line for line in checks(results)]
@@ -135,32 +173,34 @@ def markdown(results, offers, machine, repeat):
                 "| call | count | per moved file |", "|---|---|---|"]
         for name, n in calls:
             out.append("| %s | %s | %.2f |" % (name, "{:,}".format(n), n / count))
-    out += ["", END, ""]
+    out += ["", end, ""]
     return "\n".join(out)
 
 
-def section_of(doc):
-    """The cross-file-system section of an existing doc, or ""."""
+def section_of(doc, target=None):
+    """The cross-file-system section of an existing doc for that target, or ""."""
     try:
         with open(doc) as f:
             text = f.read()
     except OSError:
         return ""
-    start, end = text.find(BEGIN), text.find(END)
+    begin, end_marker = markers(target)
+    start, end = text.find(begin), text.find(end_marker)
     if start < 0 or end < 0:
         return ""
-    return "\n" + text[start:end + len(END)] + "\n"
+    return "\n" + text[start:end + len(end_marker)] + "\n"
 
 
-def write_section(doc, section):
-    """Puts the section in place of the old one, or at the end."""
+def write_section(doc, section, target=None):
+    """Puts the section in place of the old one for that target, or at the end."""
     text = ""
     if os.path.exists(doc):
         with open(doc) as f:
             text = f.read()
-    start, end = text.find(BEGIN), text.find(END)
+    begin, end_marker = markers(target)
+    start, end = text.find(begin), text.find(end_marker)
     if start >= 0 and end >= 0:
-        text = text[:start] + section.rstrip("\n") + text[end + len(END):]
+        text = text[:start] + section.rstrip("\n") + text[end + len(end_marker):]
     else:
         text = text.rstrip("\n") + "\n\n" + section
     with open(doc, "w") as f:

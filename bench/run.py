@@ -274,7 +274,8 @@ def main():
     print(text)
     if not args.no_doc:
         os.makedirs(os.path.dirname(args.doc), exist_ok=True)
-        kept = cross_fs_report.section_of(args.doc)
+        kept = "".join(cross_fs_report.section_of(args.doc, target)
+                       for target in (None, "exfat", "ntfs"))
         with open(args.doc, "w") as f:
             f.write(report.markdown(results, startup, machine, checks,
                                     (args.trash_repeat, args.repeat)) + kept)

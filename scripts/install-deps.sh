@@ -14,6 +14,7 @@ packages=(
   dbus-daemon                                                    # dbus-run-session
   coreutils e2fsprogs mount util-linux                           # truncate, timeout; mkfs.ext4; losetup; unshare, setsid
   python3 strace time                                            # end-to-end driver, benchmark (strace, /usr/bin/time)
+  rsync                                                          #   the benchmark's peer onto a FUSE drive (rsync --fsync)
   sqlite3                                                        # the nothing-lost suite reads back its databases
   exfatprogs exfat-fuse ntfs-3g fuse3                            # external drives: mkfs.exfat, mount.exfat-fuse; mkntfs, ntfs-3g; fusermount3
   bindfs                                                         #   and a FUSE view of a folder: bindfs

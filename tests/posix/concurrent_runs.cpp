@@ -25,7 +25,7 @@ bool child_was_held = false;
 
 bool at_hold_point(sys which) {
     switch (child_options.at) {
-        case hold_point::sync: return which == sys::syncfs;
+        case hold_point::sync: return which == sys::fstatfs || which == sys::syncfs;
         case hold_point::copy: return which == sys::copy_file_range || which == sys::sendfile || which == sys::read;
         case hold_point::removal: return which == sys::unlinkat;
         case hold_point::end: return false;

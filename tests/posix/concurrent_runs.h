@@ -9,7 +9,8 @@
 #include "fileops/shell_ops.h"
 
 enum class hold_point {
-    sync,  // the first sync of the target's file system: every copy of the batch is written
+    sync,  // the batch made durable (the look at the target's file system that comes first):
+           // every copy of the batch is written
     copy,  // the first call that copies bytes: the copy is open and still empty
     removal,  // the first removal of a name: a copy's temporary name, or a source
     end,   // never: the run goes to its end at once

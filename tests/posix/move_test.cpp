@@ -617,9 +617,10 @@ TEST_F(move_fixture, across_file_systems_copy_sync_link_then_remove) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         EXPECT_EQ(fs::last_write_time(d / "b.wav"), mtime);
         EXPECT_TRUE(listing(s).empty());
-        // One sync of the target file system and one of its folder serve the whole batch.
+        // One sync of the target file system and one of its folder serve the whole batch; the
+        // folder, made by the move, had its parent fsynced once before anything went in.
         EXPECT_EQ(posix::syscall_count(sys::syncfs), 1);
-        EXPECT_EQ(posix::syscall_count(sys::fsync), 1);
+        EXPECT_EQ(posix::syscall_count(sys::fsync), 2);
     }
 }
 
@@ -651,8 +652,9 @@ TEST_F(move_fixture, many_files_share_a_sync_and_no_source_goes_before_its_copy_
     EXPECT_EQ(shell_move(pattern(), target()).code, 0);
     EXPECT_EQ(listing(dst).size(), static_cast<std::size_t>(files));
     EXPECT_TRUE(listing(src).empty());
-    // One batch: the copies synced before any is linked, the folder synced before any source goes.
-    EXPECT_EQ(runs(durability_trace), "TSLFU");
+    // The new target folder durable first; then one batch: the copies synced before any is
+    // linked, the folder synced before any source goes.
+    EXPECT_EQ(runs(durability_trace), "FTSLFU");
 }
 
 // A copy left in place by an interrupted move is made durable, the file and its folder, before
@@ -743,7 +745,7 @@ TEST_F(move_fixture, too_many_open_files_makes_the_batch_go_early) {
     EXPECT_EQ(shell_move(pattern(), target()).code, 0);
     EXPECT_EQ(listing(dst).size(), static_cast<std::size_t>(files));
     EXPECT_TRUE(listing(src).empty());
-    EXPECT_EQ(runs(durability_trace), "TSLFUTSLFUTSLFU");
+    EXPECT_EQ(runs(durability_trace), "FTSLFUTSLFUTSLFU");
 }
 
 TEST_F(move_fixture, the_clash_question_comes_before_the_copy) {

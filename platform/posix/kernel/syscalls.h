@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,7 +65,8 @@ namespace posix {
     X(sendfile, ssize_t, (int out_fd, int in_fd, off_t* offset, size_t count), (out_fd, in_fd, offset, count), \
       -1, ::sendfile)                                                                             \
     X(umask, mode_t, (mode_t mask), (mask), never_fails, ::umask)                                 \
-    X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock)
+    X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock)                         \
+    X(fstatfs, int, (int fd, struct statfs* buf), (fd, buf), -1, ::fstatfs)
 
 #define POSIX_SYSCALL_KIND(kind, ret, params, args, on_fault, libc) kind,
 enum class sys : int { POSIX_SYSCALLS(POSIX_SYSCALL_KIND) count_ };

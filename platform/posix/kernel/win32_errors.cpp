@@ -26,6 +26,17 @@ int win32_error_from_errno(int error) {
     }
 }
 
+int folder_error_from_errno(int error) {
+    switch (error) {
+        case EISDIR: return ERROR_ALREADY_EXISTS;
+        case EEXIST: return ERROR_FILE_EXISTS;
+        case ENOENT:
+        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case EINVAL: return ERROR_BAD_PATHNAME;
+        default: return win32_error_from_errno(error);
+    }
+}
+
 DWORD query_error_from_errno(int error) {
     if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
     return static_cast<DWORD>(win32_error_from_errno(error));

@@ -15,6 +15,12 @@ int win32_error_from_errno(int error);
 // ERROR_PATH_NOT_FOUND, as Windows answers a path through a file.
 DWORD query_error_from_errno(int error);
 
+// SHCreateDirectoryExW's: a folder already there (EISDIR) is ERROR_ALREADY_EXISTS, anything
+// else there (EEXIST) ERROR_FILE_EXISTS; a missing folder on the way, or a file there, is
+// ERROR_PATH_NOT_FOUND; a path that is not absolute and clean (EINVAL) ERROR_BAD_PATHNAME, and
+// one that cannot be spelled (EILSEQ) ERROR_INVALID_NAME; the rest as a move's.
+int folder_error_from_errno(int error);
+
 // The same codes by the names the move tests still spell them with; the values live in
 // win32_api.h alone.
 inline constexpr int win_error_file_not_found = ERROR_FILE_NOT_FOUND;

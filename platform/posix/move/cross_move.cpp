@@ -249,6 +249,20 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
     if (e.before.st_nlink > 1) other_names_lost_one(b, e);
 }
 
+// A FUSE daemon need not pass a sync of its whole file system on to its device (exfat-fuse
+// does not), while it does flush for an fsync of a file: there each copy is fsynced itself.
+constexpr decltype(statfs::f_type) fuse_magic = 0x65735546;
+
+// Step 3: the copies' bytes on disk. 0 or the errno.
+int make_copies_durable(cross_batch& b) {
+    struct statfs fs {};
+    if (sys_fstatfs(b.to->dir_fd, &fs) != 0) return errno;
+    if (fs.f_type != fuse_magic) return sys_syncfs(b.to->dir_fd) == 0 ? 0 : errno;
+    for (const cross_entry& e : b.entries)
+        if (e.fd >= 0 && sys_fsync(e.fd) != 0) return errno;
+    return 0;
+}
+
 }  // namespace
 
 cross_batch::~cross_batch() {
@@ -297,7 +311,7 @@ void cross_flush(move_job& job, cross_batch& b) {
     if (b.entries.empty()) return;
     bool any_copy = false;
     for (const cross_entry& e : b.entries) any_copy = any_copy || e.kind != copy_kind::link;
-    const int synced = any_copy && sys_syncfs(b.to->dir_fd) != 0 ? errno : 0;
+    const int synced = any_copy ? make_copies_durable(b) : 0;
     bool any_placed = false;
     for (cross_entry& e : b.entries) {
         if (synced) {

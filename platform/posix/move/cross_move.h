@@ -2,7 +2,7 @@
 //   1. the clash question, before anything is copied;
 //   2. each file copied into an unnamed file in the target folder (O_TMPFILE; a temporary name
 //      only where the file system has none), with its mode and times;
-//   3. one syncfs of the target for the whole batch;
+//   3. one syncfs of the target for the whole batch (on a FUSE drive, an fsync of each copy);
 //   4. each copy linked into place without replacing anything (a file that a Yes replaces goes
 //      to the trash just before); a second name of a source that has several becomes a second
 //      name of the file that arrived, where the target has links;

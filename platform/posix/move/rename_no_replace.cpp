@@ -12,6 +12,24 @@
 namespace posix {
 namespace {
 
+// The folder that holds `to` (relative to `to_fd`), opened: by itself where `to` is a name
+// directly in it. -1 with errno set on failure; the caller closes any other.
+int open_folder_of(int to_fd, const char* to, bool& own) {
+    const char* slash = std::strrchr(to, '/');
+    own = slash || to_fd == AT_FDCWD;
+    if (!own) return to_fd;
+    const std::string folder = !slash ? "." : slash == to ? "/" : std::string(to, slash);
+    return sys_openat(to_fd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int sync_folder_of(int to_fd, const char* to) {
+    bool own = false;
+    const int folder = open_folder_of(to_fd, to, own);
+    if (folder < 0) return errno;
+    fd_guard opened(own ? folder : -1);
+    return sys_fsync(folder) == 0 ? 0 : errno;
+}
+
 int by_link(int from_fd, const char* from, int to_fd, const char* to, int* open_file) {
     struct stat opened {};
     if (open_file && sys_fstat(*open_file, &opened) != 0) return errno;
@@ -25,8 +43,11 @@ int by_link(int from_fd, const char* from, int to_fd, const char* to, int* open_
             sys_unlinkat(from_fd, from, 0);
         return 0;
     }
-    if (sys_unlinkat(from_fd, from, 0) == 0) return 0;
-    const int error = errno;
+    // The new name on disk before the old one goes, which may be on disk at once: else a power
+    // cut between the two could leave the file with no name at all.
+    int error = sync_folder_of(to_fd, to);
+    if (!error && sys_unlinkat(from_fd, from, 0) == 0) return 0;
+    if (!error) error = errno;
     sys_unlinkat(to_fd, to, 0);  // the name just made, so that the file keeps only its old one
     return error;
 }

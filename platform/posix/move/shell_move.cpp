@@ -95,8 +95,8 @@ long count_taken(move_job& job, int folder_fd, std::string_view pattern, dir_lis
 
 // The target folder, made with its parents, open; -1 after failing the job.
 int open_target_folder(move_job& job, const std::string& target) {
-    if (!make_folder_chain(target, 0777)) {
-        fail(job, errno);
+    if (const int error = make_folder_chain(target, 0777)) {
+        fail(job, error);
         return -1;
     }
     const int fd = open_folder(target);
@@ -183,8 +183,8 @@ void move_single(move_job& job, const std::string& source, const std::string& ta
         }
         to_folder = parent_of(target);
         to_name = name_of(target);
-        if (!make_folder_chain(to_folder, 0777)) {
-            fail(job, errno);
+        if (const int error = make_folder_chain(to_folder, 0777)) {
+            fail(job, error);
             return;
         }
     }

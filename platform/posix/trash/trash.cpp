@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/folders/make_folders.h"
 #include "platform/posix/kernel/absolute_path.h"
 #include "platform/posix/move/rename_no_replace.h"
 #include "platform/posix/kernel/syscalls.h"
@@ -106,9 +107,27 @@ int move_into(const item_place& item, const trash_dir& trash, const std::string&
 
     std::string chosen;
     if (const int error = reserve_info_file(info_fd.fd, files_fd.fd, item.name, info, chosen)) return error;
+    const std::string info_name = chosen + std::string(info_suffix);
+    // The info file's name on disk before the item moves: else a power cut may leave the item
+    // in files/ with nothing that lists it.
+    if (sys_fsync(info_fd.fd) != 0) {
+        const int error = errno;
+        sys_unlinkat(info_fd.fd, info_name.c_str(), 0);
+        return error;
+    }
 
     if (const int error = rename_no_replace(AT_FDCWD, item.real.c_str(), files_fd.fd, chosen.c_str())) {
-        sys_unlinkat(info_fd.fd, (chosen + std::string(info_suffix)).c_str(), 0);
+        sys_unlinkat(info_fd.fd, info_name.c_str(), 0);
+        return error;
+    }
+    // A caller that keeps where the item went relies on it being there (a file that a Yes
+    // replaces makes room for the new one): its new name on disk first, else a power cut after
+    // the new file took the old name could leave the item nowhere.
+    if (where && sys_fsync(files_fd.fd) != 0) {
+        const int error = errno;
+        // Back where it was, listed nowhere; should that fail, it stays in the trash, listed.
+        if (rename_no_replace(files_fd.fd, chosen.c_str(), AT_FDCWD, item.real.c_str()) == 0)
+            sys_unlinkat(info_fd.fd, info_name.c_str(), 0);
         return error;
     }
     if (where) {
@@ -136,6 +155,9 @@ int untrash_item(const trashed_item& where, std::string_view native) {
     // Putting back must never replace what now stands there.
     if (const int error = rename_no_replace(AT_FDCWD, where.files_path.c_str(), AT_FDCWD, target.c_str()))
         return error;
+    // The item's name back on disk before its info file goes, so that a power cut never leaves
+    // it in files/ unlisted.
+    if (const int error = sync_folder(parent_of(target))) return error;
     // The item is back; an info file left over would only list an entry that cannot be restored.
     if (sys_unlinkat(AT_FDCWD, where.info_path.c_str(), 0) != 0) return errno;
     return 0;

@@ -21,7 +21,8 @@ struct trashed_item {
     std::string files_path;
     std::string info_path;
 };
-// As above; on success `where` (when given) says where the item went.
+// As above; on success `where` (when given) says where the item went, and the item's name
+// there is on disk before the call returns, for a caller that relies on it being there.
 int trash_item(std::string_view native_path, trashed_item* where);
 // Puts an item that trash_item moved back at `native_path` without replacing anything (one
 // rename with RENAME_NOREPLACE), then removes its info file. 0, or the errno.

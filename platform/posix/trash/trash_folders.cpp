@@ -50,7 +50,7 @@ int owned_folder(const std::string& path, uid_t uid) {
 int ensure_info_and_files(const std::string& trash, uid_t uid) {
     for (const char* sub : {"/info", "/files"}) {
         const std::string p = trash + sub;
-        if (sys_mkdirat(AT_FDCWD, p.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (const int error = make_folder_durably(p, 0700); error && error != EEXIST) return error;
         if (const int error = owned_folder(p, uid)) return error;
     }
     return 0;
@@ -79,7 +79,7 @@ int check_home_trash(const std::string& trash, uid_t uid) {
 }
 
 int open_home_trash(const std::string& trash, dev_t device, uid_t uid) {
-    if (!make_folder_chain(trash, 0700)) return errno;
+    if (const int error = make_folder_chain(trash, 0700)) return error;
     if (const int error = owned_folder(trash, uid)) return error;
     if (const int error = ensure_info_and_files(trash, uid)) return error;
     struct stat st {};
@@ -105,18 +105,15 @@ std::optional<trash_dir> topdir_trash_for(const std::string& top, uid_t uid) {
     struct stat st {};
     if (sys_lstat(admin.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         const std::string mine = admin + "/" + uid_text;
-        if (sys_mkdirat(AT_FDCWD, mine.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (const int error = make_folder_durably(mine, 0700); error == 0 || error == EEXIST) {
             if (owned_folder(mine, uid) == 0 && ensure_info_and_files(mine, uid) == 0)
                 return trash_dir{mine, top};
         }
     }
     const std::string own = join(top, ".Trash-" + uid_text);
-    bool made = false;
-    if (sys_mkdirat(AT_FDCWD, own.c_str(), 0700) == 0) {
-        made = true;
-    } else if (errno != EEXIST) {
-        return std::nullopt;
-    }
+    const int error = make_folder_durably(own, 0700);
+    if (error && error != EEXIST) return std::nullopt;
+    const bool made = error == 0;
     if (owned_folder(own, uid) != 0) {
         // A file system that fixes owners by mount option: the folder we just made is not
         // ours to use, so it goes again.
