@@ -16,6 +16,7 @@
 #include "platform/posix/run/stop_signals.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
+#include "tests/lost/call_recorder.h"
 #include "tests/lost/text_forms.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
@@ -102,6 +103,7 @@ void write_all_to(int fd, const std::string& bytes) {
             return 0;
         };
     }
+    if (setup.record_disk_calls) record_disk_calls(&child_layer_calls);
 
     std::string report_bytes;
     if (setup.operation) {
@@ -120,6 +122,7 @@ void write_all_to(int fd, const std::string& bytes) {
         put(report_bytes, static_cast<std::uint32_t>(result));
         put(report_bytes, static_cast<std::uint32_t>(op.fAnyOperationsAborted != 0));
         put(report_bytes, static_cast<std::uint32_t>(child_layer_calls));
+        put(report_bytes, encode_disk_calls(recorded_disk_calls()));
         write_all_to(report, report_bytes);
         ::_exit(0);
     }
@@ -143,6 +146,7 @@ void write_all_to(int fd, const std::string& bytes) {
         put(report_bytes, b.type);
         put(report_bytes, utf8(b.text));
     }
+    put(report_bytes, encode_disk_calls(recorded_disk_calls()));
     write_all_to(report, report_bytes);
     ::_exit(code);
 }
@@ -180,6 +184,7 @@ void decode_operation(const std::string& bytes, run_record& r) {
     r.shell_result = static_cast<int>(in.u32());
     r.shell_aborted = in.u32() != 0;
     r.layer_calls = in.u32();
+    r.disk_calls = decode_disk_calls(in.str());
 }
 
 void decode(const std::string& bytes, run_record& r) {
@@ -197,6 +202,7 @@ void decode(const std::string& bytes, run_record& r) {
         b.text = in.str();
         r.boxes.push_back(b);
     }
+    r.disk_calls = decode_disk_calls(in.str());
 }
 
 void drain(int fd, std::string& into) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/lost/crash_states.h"
 #include "tests/lost/sandbox.h"
 
 namespace lost {
@@ -57,6 +58,9 @@ struct run_setup {
     // The monotonic clock stands still, so a slow machine never makes the layer draw its progress
     // line: a sweep's count of system calls then does not depend on how fast the run goes.
     bool clock_stands = false;
+    // Every change the layer's calls make to the disk is recorded and brought back, for the
+    // crash states.
+    bool record_disk_calls = false;
 };
 
 struct shown_box {
@@ -77,6 +81,7 @@ struct run_record {
     long layer_calls = 0;     // system calls the layer made (clock reads not counted)
     bool unexpected_box = false;
     std::string terminal;     // what the layer drew on its terminal
+    std::vector<disk_call> disk_calls;  // with `record_disk_calls`
 };
 
 run_record run_program(const sandbox& sb, const run_setup& setup);
