@@ -168,6 +168,7 @@ struct profile {
     bool database = false;  // the first 0.9.4 beta's user-1.db with its -wal and -shm
     // The plan folders that lie on the second disk, below Documents.
     std::vector<const char*> second_disk_at;
+    bool trash_made_before = false;  // the home trash and its two folders exist, on disk
 };
 
 const profile sound_banks{"the sound-bank move",
@@ -199,6 +200,13 @@ const profile demo{"the demo's profile",
                    {"Tivalde/Summit Beta/Cropped Audio"},
                    false,
                    {"Tivalde/Sound Banks", "Tivalde/Summit Beta/Databases"}};
+
+profile demo_with_a_trash() {
+    profile p = demo;
+    p.name = "the demo's profile, its trash made before";
+    p.trash_made_before = true;
+    return p;
+}
 
 // A sandbox on a disk of its own, the profile in it, the second disks mounted.
 struct recorded_world {
@@ -263,6 +271,8 @@ void build(recorded_world& w, const profile& p, disks d) {
         write_file(base + path.substr(1), file.bytes);
     }
     for (const char* folder : p.empty_folders) std::filesystem::create_directories(docs + "/" + folder);
+    if (p.trash_made_before)
+        for (const char* folder : {"/files", "/info"}) std::filesystem::create_directories(w.sb.trash + folder);
     if (p.database) {
         database_made db;
         db.path = docs + "/Tivalde Beta/Summit/0.9/user-1.db";
@@ -277,8 +287,11 @@ void build(recorded_world& w, const profile& p, disks d) {
 
 // Runs the whole program on the profile, OK to the welcome and Yes to every question, and judges
 // every crash state of the run.
-void expect_no_crash_state_loses(const profile& p) {
-    for (const disks d : {disks::one_ext4, disks::two_ext4, disks::exfat, disks::ntfs}) {
+constexpr disks every_disk[] = {disks::one_ext4, disks::two_ext4, disks::exfat, disks::ntfs};
+
+void expect_no_crash_state_loses(const profile& p, const std::vector<disks>& on = {std::begin(every_disk),
+                                                                                    std::end(every_disk)}) {
+    for (const disks d : on) {
         recorded_world w;
         build(w, p, d);
         if (!w.skip.empty()) GTEST_SKIP() << w.skip;
@@ -312,6 +325,9 @@ void expect_no_crash_state_loses(const profile& p) {
 TEST(crash_states, the_sound_bank_move_loses_nothing_at_any_cut) { expect_no_crash_state_loses(sound_banks); }
 TEST(crash_states, the_database_unit_loses_nothing_at_any_cut) { expect_no_crash_state_loses(database_unit); }
 TEST(crash_states, the_demos_whole_run_loses_nothing_at_any_cut) { expect_no_crash_state_loses(demo); }
+TEST(crash_states, the_demos_whole_run_into_a_trash_made_before_loses_nothing_at_any_cut) {
+    expect_no_crash_state_loses(demo_with_a_trash(), {disks::one_ext4});
+}
 
 }  // namespace
 }  // namespace lost
