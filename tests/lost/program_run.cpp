@@ -34,17 +34,10 @@ constexpr int watchdog_seconds = 300;
 bool counted(counted_calls counts, posix::sys which) {
     switch (counts) {
     case counted_calls::every_call: return true;
-    case counted_calls::renames: return which == posix::sys::renameat2 || which == posix::sys::renameat;
+    case counted_calls::renames: return posix::is_rename(which);
     case counted_calls::unlinks: return which == posix::sys::unlinkat;
     case counted_calls::stats: return which == posix::sys::stat;
-    case counted_calls::changes:
-        switch (which) {
-        case posix::sys::open: case posix::sys::openat: case posix::sys::write: case posix::sys::renameat2:
-        case posix::sys::renameat: case posix::sys::mkdirat: case posix::sys::unlinkat: case posix::sys::symlinkat:
-        case posix::sys::fchmod: case posix::sys::futimens: case posix::sys::open_tmpfile: case posix::sys::linkat:
-        case posix::sys::copy_file_range: case posix::sys::sendfile: return true;
-        default: return false;
-        }
+    case counted_calls::changes: return posix::changes_disk(which);
     }
     return true;
 }
@@ -53,8 +46,7 @@ syscall_fault child_fault;
 long child_layer_calls = 0;
 
 int count_and_fault(posix::sys which, long) {
-    if (which == posix::sys::clock_gettime) return 0;
-    if (!counted(child_fault.counts, which)) return 0;
+    if (!posix::is_real_call(which) || !counted(child_fault.counts, which)) return 0;
     const long nth = ++child_layer_calls;
     if (child_fault.nth == 0) return 0;
     if (nth == child_fault.nth || (child_fault.onwards && nth > child_fault.nth)) {

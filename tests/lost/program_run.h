@@ -16,11 +16,10 @@ namespace lost {
 // Which of the layer's system calls a fault counts and fails (the clock never counts).
 enum class counted_calls {
     every_call,
-    renames,  // renameat2 and renameat
+    renames,  // the renames (posix::is_rename)
     unlinks,  // unlinkat
     stats,    // stat
-    changes,  // every call that can change a file system: opens (which may create), writes,
-              // renames, links, removals, new folders, mode and time changes, copies
+    changes,  // every call that can change a file system (posix::changes_disk)
 };
 
 // A system-call fault inside the layer, counted over all its calls of the run (every kind but

@@ -18,12 +18,12 @@ int open_unnamed_file(int dirfd, int flags, mode_t mode) { return ::openat(dirfd
 
 // The C library behind each slot, through a function of the slot's own type: some of them are
 // variadic or overloaded, and their addresses would not fit the slot.
-#define POSIX_LIBC_CALL(kind, ret, params, args, on_fault, libc) \
+#define POSIX_LIBC_CALL(kind, ret, params, args, on_fault, libc, is) \
     ret libc_##kind params { return libc args; }
 POSIX_SYSCALLS(POSIX_LIBC_CALL)
 #undef POSIX_LIBC_CALL
 
-#define POSIX_LIBC_SLOT(kind, ret, params, args, on_fault, libc) .kind = libc_##kind,
+#define POSIX_LIBC_SLOT(kind, ret, params, args, on_fault, libc, is) .kind = libc_##kind,
 const syscall_table libc_table = {POSIX_SYSCALLS(POSIX_LIBC_SLOT)};
 #undef POSIX_LIBC_SLOT
 
@@ -72,7 +72,7 @@ int enter(sys which) {
 }  // namespace
 
 const char* syscall_name(sys which) {
-#define POSIX_SYSCALL_NAME(kind, ret, params, args, on_fault, libc) \
+#define POSIX_SYSCALL_NAME(kind, ret, params, args, on_fault, libc, is) \
     case sys::kind: return #kind;
     switch (which) {
         POSIX_SYSCALLS(POSIX_SYSCALL_NAME)
@@ -83,14 +83,13 @@ const char* syscall_name(sys which) {
 }
 
 syscall_table& syscalls() { return current; }
-const syscall_table& default_syscalls() { return libc_table; }
 void reset_syscalls() { current = libc_table; }
 
 long syscall_count(sys which) { return counts[static_cast<std::size_t>(which)]; }
 long syscall_total() {
     long total = 0;
     for (int i = 0; i < syscall_kinds; ++i)
-        if (static_cast<sys>(i) != sys::clock_gettime) total += counts[static_cast<std::size_t>(i)];
+        if (is_real_call(static_cast<sys>(i))) total += counts[static_cast<std::size_t>(i)];
     return total;
 }
 void reset_syscall_counts() { counts.fill(0); }
@@ -105,7 +104,7 @@ void reset_syscall_faults() {
     gate = nullptr;
 }
 
-#define POSIX_GATED_WRAPPER(kind, ret, params, args, on_fault, libc)             \
+#define POSIX_GATED_WRAPPER(kind, ret, params, args, on_fault, libc, is)             \
     ret sys_##kind params {                                                      \
         if (const int error = enter(sys::kind)) {                                \
             ret result{};                                                        \
