@@ -18,7 +18,6 @@ namespace {
 constexpr unsigned long fuse_magic = 0x65735546;
 
 posix::syscall_table passed_to;  // the entries the recording ones replaced
-const long* number_of_call = nullptr;
 std::vector<disk_call> calls_made;
 // What a write copies: the file read by the call just before it.
 file_id last_read;
@@ -26,7 +25,7 @@ long last_read_call = -2;
 // What a new file that is never written copies (an empty file): the last file opened to be read.
 file_id last_opened;
 
-long call_now() { return number_of_call ? *number_of_call : 0; }
+long call_now() { return posix::syscall_total(); }
 
 struct looked {
     bool ok = false;
@@ -328,8 +327,7 @@ struct taker {
 
 }  // namespace
 
-void record_disk_calls(const long* call_number) {
-    number_of_call = call_number;
+void record_disk_calls() {
     calls_made.clear();
     posix::syscall_table& t = posix::syscalls();
     passed_to = t;

@@ -11,9 +11,9 @@
 
 namespace lost {
 
-// Wraps the table in force. `call_number` is read at each call: the number the fault sweeps
-// give it.
-void record_disk_calls(const long* call_number);
+// Wraps the table in force. Each call is numbered as the fault sweeps number it: among every
+// real call since the counts were last reset.
+void record_disk_calls();
 const std::vector<disk_call>& recorded_disk_calls();
 
 // The calls as bytes, to cross from the child to the parent, and back.

@@ -124,17 +124,33 @@ long syscall_count(sys which);
 long syscall_total();  // every real call (is_real_call)
 void reset_syscall_counts();
 
-// Faults. A gate sees every call before it runs, with its kind and its 1-based number among the
-// calls of that kind; it returns 0 to let the call run, or an errno value to fail it unrun. A
-// gate may also abort() the process, to leave the disk as a crash at that call would.
-using syscall_gate = int (*)(sys which, long nth);
-void set_syscall_gate(syscall_gate gate);
+// Faults, as data. A rule counts the calls it selects (one kind, or every kind that is all of
+// `is`), from the last reset of the counts, and acts at its `nth`, and with `onwards` at every
+// later one: it fails the call unrun with `error`, or aborts the process there (the disk as a
+// crash at that call leaves it), or raises a signal there and lets the call run.
+struct syscall_fault {
+    sys which = sys::count_;  // count_: every kind with the properties `is`
+    unsigned is = call_is::real;
+    long nth = 0;
+    bool onwards = false;
+    int error = 0;
+    bool abort_process = false;
+    int raise_signal = 0;
+};
+void add_syscall_fault(const syscall_fault& rule);
+// The calls a rule of that selection has counted so far.
+long syscall_count_of(sys which, unsigned is);
 
-// Ready-made rules for the common sweeps, checked before the gate. `onwards` keeps failing every
-// later call of that kind too. `reset_syscall_faults` clears rules and gate.
+// The common rules, by kind. `reset_syscall_faults` clears every rule and the gate.
 void fail_syscall(sys which, long nth, int error, bool onwards = false);
 void abort_at_syscall(sys which, long nth);
 void reset_syscall_faults();
+
+// A gate sees every call before it runs, after the rules, with its kind and its 1-based number
+// among the calls of that kind; it returns 0 to let the call run, or an errno value to fail it
+// unrun. Tests hold a run at a chosen call through it, or watch the calls go by.
+using syscall_gate = int (*)(sys which, long nth);
+void set_syscall_gate(syscall_gate gate);
 
 // The wrappers the layer calls. Each counts, consults the faults, then calls the table.
 #define POSIX_SYSCALL_WRAPPER(kind, ret, params, args, on_fault, libc, is) ret sys_##kind params;
