@@ -86,6 +86,7 @@ const char* syscall_name(sys which) {
 }
 
 syscall_table& syscalls() { return current; }
+const syscall_table& default_syscalls() { return libc_table; }
 void reset_syscalls() { current = libc_table; }
 
 long syscall_count(sys which) { return counts[static_cast<std::size_t>(which)]; }

@@ -117,6 +117,7 @@ struct syscall_table {
 
 // The table in force. A test may replace entries; `reset_syscalls` puts the C library back.
 syscall_table& syscalls();
+const syscall_table& default_syscalls();  // the C library's, for a test's table to pass calls on to
 void reset_syscalls();
 
 // Counting. Every call through a wrapper counts, including those a fault stops.
