@@ -186,8 +186,11 @@ struct judge_point {
             if (land[w] > static_cast<long>(now)) return false;
         return true;
     }
-    // "" when `path` is a place a file may be found at; else what is missing. In a trash, only
-    // files/NAME with its info file whole beside it.
+    bool in_a_trash(const std::string& path) const {
+        return std::any_of(m.trashes.begin(), m.trashes.end(), [&](const std::string& t) { return below(path, t); });
+    }
+    // "" when `path` in a trash is a place a file may be found at; else what is missing there:
+    // only files/NAME with its info file whole beside it will do.
     std::string missing_for(const image& img, const std::string& path) const {
         for (const std::string& t : m.trashes) {
             if (!below(path, t) || below(path, t + "/info")) continue;
@@ -210,6 +213,7 @@ std::string explain(const judge_point& j, const image& cut, const std::string& p
         if (!j.whole(n)) return "its bytes at " + path + " are not on disk";
         const std::string missing = j.missing_for(cut, path);
         if (!missing.empty()) return missing;
+        return "it is only at " + path + ", neither its old place nor its new one";
     }
     for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
         if (!cut.at.count(path.substr(0, slash)))
@@ -259,6 +263,18 @@ std::vector<crash_loss> judge_crash_states(const start_tree& start, const std::v
             copies[from].push_back(static_cast<int>(n));
     }
     const image at_start = reach(m.start);
+    // Where each file may be found outside a trash: its old place, or where the run leaves it
+    // or a copy of it in the end.
+    folder_entries end = m.start;
+    for (const step& s : m.steps) apply(end, s);
+    const image at_end = reach(end);
+    std::map<int, std::set<std::string>> places;
+    for (const auto& [file, all] : copies) {
+        places[file].insert(at_start.paths.at(file).begin(), at_start.paths.at(file).end());
+        for (const int n : all)
+            if (const auto p = at_end.paths.find(n); p != at_end.paths.end())
+                places[file].insert(p->second.begin(), p->second.end());
+    }
     const std::vector<long> late = landings(m, true), early = landings(m, false);
 
     std::vector<crash_loss> losses;
@@ -281,7 +297,8 @@ std::vector<crash_loss> judge_crash_states(const start_tree& start, const std::v
                     const auto p = img.paths.find(n);
                     if (p == img.paths.end() || !j.whole(n)) continue;
                     for (const std::string& path : p->second)
-                        if (j.missing_for(img, path).empty()) found = true;
+                        if (j.in_a_trash(path) ? j.missing_for(img, path).empty() : places[file].count(path) > 0)
+                            found = true;
                 }
                 if (found) continue;
                 lost_here.insert(file);

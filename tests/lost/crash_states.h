@@ -7,8 +7,9 @@
 // - a removal may be on disk as soon as it is made;
 // - a rename is atomic: the old name or the new one;
 // - a name inside a folder whose own name never reached the disk is lost with that folder.
-// Each crash state is judged by conservation: every file there at the start is whole somewhere
-// the run put it, or in a trash with its info file beside it.
+// Each crash state is judged by conservation: every file there at the start is whole at its old
+// place, at the place where the run leaves it (or its copy) in the end, or in a trash's files
+// folder with its info file whole beside it.
 #pragma once
 
 #include <compare>

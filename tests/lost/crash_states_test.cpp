@@ -125,6 +125,11 @@ TEST(crash_states, small_traces_are_judged_as_the_model_says) {
           synced(info_file, false, "fsync(Trash/info/f.trashinfo)"), synced(trash_info, true, "fsync(Trash/info)"),
           renamed(from, "f", trash_files, "f", f, "renameat2(from/f, Trash/files/f)")},
          ""},
+        {"a file that passes through a temporary name, the last rename not on disk",
+         {renamed(from, "f", to, "f.part", f, "renameat2(from/f, to/f.part)"), synced(to, true, "fsync(to)"),
+          renamed(to, "f.part", to, "f", f, "renameat2(to/f.part, to/f)")},
+         "after call 1 renameat2(from/f, to/f.part): from/f is lost: it is only at to/f.part, neither its old place "
+         "nor its new one (with each rename on disk at once)"},
         {"a rename on one disk, its folder never synced",
          {renamed(from, "f", to, "f", f, "renameat2(from/f, to/f)")}, ""},
         {"a copy on the same disk, its source removed before its name is on disk",
