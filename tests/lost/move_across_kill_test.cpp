@@ -58,7 +58,7 @@ bool copies_bytes(posix::sys which) {
 }
 
 int count_and_kill(posix::sys which, long) {
-    if (which == posix::sys::clock_gettime) return 0;
+    if (!posix::is_real_call(which)) return 0;
     if (++child_calls == child.abort_at) std::abort();
     if (child.copying >= 0 && copies_bytes(which)) {
         char c = 'c';

@@ -16,6 +16,7 @@
 #include "platform/posix/run/stop_signals.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
+#include "tests/lost/call_recorder.h"
 #include "tests/lost/text_forms.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
@@ -30,41 +31,35 @@ constexpr int watchdog_seconds = 300;
 
 // --- the child's side ----------------------------------------------------------------------
 
-bool counted(counted_calls counts, posix::sys which) {
+// The calls a fault of the run counts, as the system-call table selects them.
+struct selection {
+    posix::sys which = posix::sys::count_;
+    unsigned is = posix::call_is::real;
+};
+
+selection selected(counted_calls counts) {
     switch (counts) {
-    case counted_calls::every_call: return true;
-    case counted_calls::renames: return which == posix::sys::renameat2 || which == posix::sys::renameat;
-    case counted_calls::unlinks: return which == posix::sys::unlinkat;
-    case counted_calls::stats: return which == posix::sys::stat;
-    case counted_calls::changes:
-        switch (which) {
-        case posix::sys::open: case posix::sys::openat: case posix::sys::write: case posix::sys::renameat2:
-        case posix::sys::renameat: case posix::sys::mkdirat: case posix::sys::unlinkat: case posix::sys::symlinkat:
-        case posix::sys::fchmod: case posix::sys::futimens: case posix::sys::open_tmpfile: case posix::sys::linkat:
-        case posix::sys::copy_file_range: case posix::sys::sendfile: return true;
-        default: return false;
-        }
+    case counted_calls::every_call: break;
+    case counted_calls::renames: return {posix::sys::count_, posix::call_is::renaming};
+    case counted_calls::unlinks: return {posix::sys::unlinkat, posix::call_is::real};
+    case counted_calls::stats: return {posix::sys::stat, posix::call_is::real};
+    case counted_calls::changes: return {posix::sys::count_, posix::call_is::changing};
     }
-    return true;
+    return {};
 }
 
-syscall_fault child_fault;
-long child_layer_calls = 0;
+// The run's fault as a rule of the table, counted from here on.
+void install_fault(const syscall_fault& fault) {
+    posix::reset_syscall_counts();
+    if (fault.nth == 0) return;
+    const selection s = selected(fault.counts);
+    posix::add_syscall_fault(
+        {s.which, s.is, fault.nth, fault.onwards, fault.error, fault.abort_process, fault.raise_signal});
+}
 
-int count_and_fault(posix::sys which, long) {
-    if (which == posix::sys::clock_gettime) return 0;
-    if (!counted(child_fault.counts, which)) return 0;
-    const long nth = ++child_layer_calls;
-    if (child_fault.nth == 0) return 0;
-    if (nth == child_fault.nth || (child_fault.onwards && nth > child_fault.nth)) {
-        if (child_fault.abort_process) std::abort();
-        if (child_fault.raise_signal) {
-            ::raise(child_fault.raise_signal);
-            return 0;
-        }
-        return child_fault.error;
-    }
-    return 0;
+long calls_counted(const syscall_fault& fault) {
+    const selection s = selected(fault.counts);
+    return posix::syscall_count_of(s.which, s.is);
 }
 
 void put(std::string& buf, std::uint32_t v) { buf.append(reinterpret_cast<const char*>(&v), 4); }
@@ -91,8 +86,7 @@ void write_all_to(int fd, const std::string& bytes) {
     }
     posix::set_terminal_path_for_tests(tty.c_str());
     posix::install_stop_signals();  // as the program's entry does
-    child_fault = setup.fault;
-    posix::set_syscall_gate(count_and_fault);
+    install_fault(setup.fault);
     if (setup.no_disk_sync) posix::syscalls().fsync = [](int) { return 0; };
     if (setup.clock_stands) {
         posix::syscalls().clock_gettime = [](clockid_t clock, struct timespec* tp) {
@@ -102,6 +96,7 @@ void write_all_to(int fd, const std::string& bytes) {
             return 0;
         };
     }
+    if (setup.record_disk_calls) record_disk_calls();
 
     std::string report_bytes;
     if (setup.operation) {
@@ -114,12 +109,14 @@ void write_all_to(int fd, const std::string& bytes) {
         op.fFlags = setup.operation->flags;
         const std::u16string title = u"Moving contents";
         op.lpszProgressTitle = op.wFunc == FO_MOVE ? wide(title) : nullptr;
-        child_layer_calls = 0;
+        posix::reset_syscall_counts();
         const int result = native_platform().SHFileOperationW(&op);
+        const long layer_calls = calls_counted(setup.fault);
         posix::reset_syscall_faults();
         put(report_bytes, static_cast<std::uint32_t>(result));
         put(report_bytes, static_cast<std::uint32_t>(op.fAnyOperationsAborted != 0));
-        put(report_bytes, static_cast<std::uint32_t>(child_layer_calls));
+        put(report_bytes, static_cast<std::uint32_t>(layer_calls));
+        put(report_bytes, encode_disk_calls(recorded_disk_calls()));
         write_all_to(report, report_bytes);
         ::_exit(0);
     }
@@ -130,19 +127,21 @@ void write_all_to(int fd, const std::string& bytes) {
     s.fail_calls = setup.fail_calls;
     s.fail_from_call = setup.fail_from_call;
     const int code = run_session();
+    const long layer_calls = calls_counted(setup.fault);
     posix::reset_syscall_faults();
 
     put(report_bytes, static_cast<std::uint32_t>(code));
     put(report_bytes, rec::out_bytes());
     put(report_bytes, rec::err_bytes());
     put(report_bytes, static_cast<std::uint32_t>(rec::call_count()));
-    put(report_bytes, static_cast<std::uint32_t>(child_layer_calls));
+    put(report_bytes, static_cast<std::uint32_t>(layer_calls));
     put(report_bytes, static_cast<std::uint32_t>(rec::boxes().size() > setup.box_answers.size()));
     put(report_bytes, static_cast<std::uint32_t>(rec::boxes().size()));
     for (const rec::box_call& b : rec::boxes()) {
         put(report_bytes, b.type);
         put(report_bytes, utf8(b.text));
     }
+    put(report_bytes, encode_disk_calls(recorded_disk_calls()));
     write_all_to(report, report_bytes);
     ::_exit(code);
 }
@@ -180,6 +179,7 @@ void decode_operation(const std::string& bytes, run_record& r) {
     r.shell_result = static_cast<int>(in.u32());
     r.shell_aborted = in.u32() != 0;
     r.layer_calls = in.u32();
+    r.disk_calls = decode_disk_calls(in.str());
 }
 
 void decode(const std::string& bytes, run_record& r) {
@@ -197,6 +197,7 @@ void decode(const std::string& bytes, run_record& r) {
         b.text = in.str();
         r.boxes.push_back(b);
     }
+    r.disk_calls = decode_disk_calls(in.str());
 }
 
 void drain(int fd, std::string& into) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/lost/crash_states.h"
 #include "tests/lost/sandbox.h"
 
 namespace lost {
@@ -15,11 +16,10 @@ namespace lost {
 // Which of the layer's system calls a fault counts and fails (the clock never counts).
 enum class counted_calls {
     every_call,
-    renames,  // renameat2 and renameat
+    renames,  // the renames (posix::is_rename)
     unlinks,  // unlinkat
     stats,    // stat
-    changes,  // every call that can change a file system: opens (which may create), writes,
-              // renames, links, removals, new folders, mode and time changes, copies
+    changes,  // every call that can change a file system (posix::changes_disk)
 };
 
 // A system-call fault inside the layer, counted over all its calls of the run (every kind but
@@ -57,6 +57,9 @@ struct run_setup {
     // The monotonic clock stands still, so a slow machine never makes the layer draw its progress
     // line: a sweep's count of system calls then does not depend on how fast the run goes.
     bool clock_stands = false;
+    // Every change the layer's calls make to the disk is recorded and brought back, for the
+    // crash states.
+    bool record_disk_calls = false;
 };
 
 struct shown_box {
@@ -77,6 +80,7 @@ struct run_record {
     long layer_calls = 0;     // system calls the layer made (clock reads not counted)
     bool unexpected_box = false;
     std::string terminal;     // what the layer drew on its terminal
+    std::vector<disk_call> disk_calls;  // with `record_disk_calls`
 };
 
 run_record run_program(const sandbox& sb, const run_setup& setup);

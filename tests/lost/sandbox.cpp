@@ -326,9 +326,31 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options) {
     return sb;
 }
 
-bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned uid) {
+namespace {
+
+// An ext4 file system of its own at `folder`: an image on a loop device.
+bool mount_ext4_image(const std::string& folder) {
+    std::string image = (fs::temp_directory_path() / (std::string(disk_prefix) + "XXXXXX")).string();
+    const int fd = ::mkstemp(image.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    const bool made = run_quietly({"truncate", "-s", "32M", image}) &&
+                      run_quietly({"mkfs.ext4", "-q", "-F", "-m", "0", image}) &&
+                      run_quietly({"mount", "-o", "loop", image, folder});
+    // Mounted, the image lives on until the loop device lets it go.
+    ::unlink(image.c_str());
+    return made;
+}
+
+}  // namespace
+
+bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned uid, second_disk kind) {
     make_folders(folder);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0) return false;
+    const bool mounted = kind == second_disk::ext4
+                             ? mount_ext4_image(folder)
+                             : ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16m,mode=0755") == 0;
+    if (!mounted) return false;
+    if (kind == second_disk::ext4) ::chmod(folder.c_str(), 0755);
     sb.mounts.push_back(folder);
     sb.other_trashes.push_back({folder + "/.Trash-" + std::to_string(uid), folder});
     return true;

@@ -73,10 +73,13 @@ sandbox make_sandbox(std::mt19937_64& rng, const sandbox_options& options = {});
 // folder or on its disk; read-only folders are made writable first.
 void remove_sandbox(const sandbox& sb);
 
-// Mounts a small tmpfs at `folder` (made with its parents), a second file system for moves
-// across file systems and for a top-folder trash; `uid` is whose trash it will hold. Needs root
-// in a private mount namespace; false when it cannot be made.
-bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned uid);
+// Mounts a small file system at `folder` (made with its parents), a second file system for moves
+// across file systems and for a top-folder trash; `uid` is whose trash it will hold. A tmpfs,
+// or an ext4 image on a loop device where what reaches the disk matters. Needs root in a
+// private mount namespace; false when it cannot be made.
+enum class second_disk { tmpfs, ext4 };
+bool mount_second_file_system(sandbox& sb, const std::string& folder, unsigned uid,
+                              second_disk kind = second_disk::tmpfs);
 
 // Changes the owner of everything in the sandbox (for runs as an unprivileged user).
 void give_sandbox_to(const sandbox& sb, unsigned uid, unsigned gid);

@@ -34,7 +34,7 @@ bool at_hold_point(sys which) {
 }
 
 int hold_or_kill(sys which, long) {
-    if (which == sys::clock_gettime) return 0;
+    if (!posix::is_real_call(which)) return 0;
     ++child_calls;
     if (child_options.abort_at && child_calls == child_options.abort_at) ::_exit(137);
     if (child_was_held || !at_hold_point(which)) return 0;

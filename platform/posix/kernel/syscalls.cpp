@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -18,12 +19,12 @@ int open_unnamed_file(int dirfd, int flags, mode_t mode) { return ::openat(dirfd
 
 // The C library behind each slot, through a function of the slot's own type: some of them are
 // variadic or overloaded, and their addresses would not fit the slot.
-#define POSIX_LIBC_CALL(kind, ret, params, args, on_fault, libc) \
+#define POSIX_LIBC_CALL(kind, ret, params, args, on_fault, libc, is) \
     ret libc_##kind params { return libc args; }
 POSIX_SYSCALLS(POSIX_LIBC_CALL)
 #undef POSIX_LIBC_CALL
 
-#define POSIX_LIBC_SLOT(kind, ret, params, args, on_fault, libc) .kind = libc_##kind,
+#define POSIX_LIBC_SLOT(kind, ret, params, args, on_fault, libc, is) .kind = libc_##kind,
 const syscall_table libc_table = {POSIX_SYSCALLS(POSIX_LIBC_SLOT)};
 #undef POSIX_LIBC_SLOT
 
@@ -31,14 +32,7 @@ syscall_table current = libc_table;
 
 std::array<long, syscall_kinds> counts{};
 
-struct fault_rule {
-    sys which;
-    long nth;
-    int error;  // 0 with `abort_process`
-    bool onwards;
-    bool abort_process;
-};
-std::vector<fault_rule> rules;
+std::vector<syscall_fault> rules;
 syscall_gate gate = nullptr;
 
 // What a wrapper returns when a fault fails its call; a call that cannot fail runs anyway.
@@ -56,15 +50,24 @@ bool fault_result(int, never_fails_t, R&) {
     return false;
 }
 
+bool selects(sys which, unsigned is, sys kind) {
+    if (which != sys::count_) return kind == which;
+    return (syscall_properties[static_cast<int>(kind)] & is) == is;
+}
+
 // Counts the call and returns the errno a fault gives it, or 0 to let it run.
 int enter(sys which) {
     const long nth = ++counts[static_cast<std::size_t>(which)];
-    for (const fault_rule& r : rules) {
-        if (r.which != which) continue;
-        if (nth == r.nth || (r.onwards && nth > r.nth)) {
-            if (r.abort_process) std::abort();
-            return r.error;
+    for (const syscall_fault& r : rules) {
+        if (!selects(r.which, r.is, which)) continue;
+        const long counted = r.which == sys::count_ ? syscall_count_of(r.which, r.is) : nth;
+        if (counted != r.nth && !(r.onwards && counted > r.nth)) continue;
+        if (r.abort_process) std::abort();
+        if (r.raise_signal) {
+            ::raise(r.raise_signal);
+            return 0;
         }
+        return r.error;
     }
     return gate ? gate(which, nth) : 0;
 }
@@ -72,7 +75,7 @@ int enter(sys which) {
 }  // namespace
 
 const char* syscall_name(sys which) {
-#define POSIX_SYSCALL_NAME(kind, ret, params, args, on_fault, libc) \
+#define POSIX_SYSCALL_NAME(kind, ret, params, args, on_fault, libc, is) \
     case sys::kind: return #kind;
     switch (which) {
         POSIX_SYSCALLS(POSIX_SYSCALL_NAME)
@@ -87,25 +90,28 @@ const syscall_table& default_syscalls() { return libc_table; }
 void reset_syscalls() { current = libc_table; }
 
 long syscall_count(sys which) { return counts[static_cast<std::size_t>(which)]; }
-long syscall_total() {
-    long total = 0;
-    for (int i = 0; i < syscall_kinds; ++i)
-        if (static_cast<sys>(i) != sys::clock_gettime) total += counts[static_cast<std::size_t>(i)];
-    return total;
-}
+long syscall_total() { return syscall_count_of(sys::count_, call_is::real); }
 void reset_syscall_counts() { counts.fill(0); }
 
-void set_syscall_gate(syscall_gate g) { gate = g; }
-void fail_syscall(sys which, long nth, int error, bool onwards) {
-    rules.push_back({which, nth, error, onwards, false});
+long syscall_count_of(sys which, unsigned is) {
+    long total = 0;
+    for (int i = 0; i < syscall_kinds; ++i)
+        if (selects(which, is, static_cast<sys>(i))) total += counts[static_cast<std::size_t>(i)];
+    return total;
 }
-void abort_at_syscall(sys which, long nth) { rules.push_back({which, nth, 0, false, true}); }
+
+void set_syscall_gate(syscall_gate g) { gate = g; }
+void add_syscall_fault(const syscall_fault& rule) { rules.push_back(rule); }
+void fail_syscall(sys which, long nth, int error, bool onwards) {
+    rules.push_back({which, call_is::real, nth, onwards, error, false, 0});
+}
+void abort_at_syscall(sys which, long nth) { rules.push_back({which, call_is::real, nth, false, 0, true, 0}); }
 void reset_syscall_faults() {
     rules.clear();
     gate = nullptr;
 }
 
-#define POSIX_GATED_WRAPPER(kind, ret, params, args, on_fault, libc)             \
+#define POSIX_GATED_WRAPPER(kind, ret, params, args, on_fault, libc, is)             \
     ret sys_##kind params {                                                      \
         if (const int error = enter(sys::kind)) {                                \
             ret result{};                                                        \

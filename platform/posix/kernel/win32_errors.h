@@ -24,15 +24,8 @@ int folder_error_from_errno(int error);
 // The same codes by the names the move tests still spell them with; the values live in
 // win32_api.h alone.
 inline constexpr int win_error_file_not_found = ERROR_FILE_NOT_FOUND;
-inline constexpr int win_error_access_denied = ERROR_ACCESS_DENIED;
-inline constexpr int win_error_not_same_device = ERROR_NOT_SAME_DEVICE;
-inline constexpr int win_error_write_protect = ERROR_WRITE_PROTECT;
 inline constexpr int win_error_gen_failure = ERROR_GEN_FAILURE;
-inline constexpr int win_error_not_supported = ERROR_NOT_SUPPORTED;
-inline constexpr int win_error_invalid_parameter = ERROR_INVALID_PARAMETER;
-inline constexpr int win_error_disk_full = ERROR_DISK_FULL;
 inline constexpr int win_error_invalid_name = ERROR_INVALID_NAME;
-inline constexpr int win_error_busy = ERROR_BUSY;
 inline constexpr int win_error_already_exists = ERROR_ALREADY_EXISTS;
 inline constexpr int win_error_cancelled = ERROR_CANCELLED;
 inline constexpr int win_error_same_file = DE_SAMEFILE;
