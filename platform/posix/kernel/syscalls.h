@@ -5,6 +5,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -64,7 +66,10 @@ namespace posix {
     X(sendfile, ssize_t, (int out_fd, int in_fd, off_t* offset, size_t count), (out_fd, in_fd, offset, count), \
       -1, ::sendfile)                                                                             \
     X(umask, mode_t, (mode_t mask), (mask), never_fails, ::umask)                                 \
-    X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock)
+    X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock)                         \
+    X(sigprocmask, int, (int how, const sigset_t* set, sigset_t* old), (how, set, old), -1, ::sigprocmask) \
+    X(ppoll, int, (struct pollfd* fds, nfds_t nfds, const struct timespec* timeout, const sigset_t* mask), \
+      (fds, nfds, timeout, mask), -1, ::ppoll)
 
 #define POSIX_SYSCALL_KIND(kind, ret, params, args, on_fault, libc) kind,
 enum class sys : int { POSIX_SYSCALLS(POSIX_SYSCALL_KIND) count_ };
