@@ -15,6 +15,7 @@
 
 #include "platform/posix/dialogs/terminal_mode.h"
 #include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/run/stop_request.h"
 #include "platform/posix/run/stop_signals.h"
 #include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
@@ -339,6 +340,40 @@ TEST(message_box, a_stop_signal_just_before_the_wait_answers_as_esc) {
                                            (line_form ? "\n" : "Cancel\n"));
                 EXPECT_EQ(local_modes(tty), before);
             }
+        }
+    }
+    posix::refuse_key_mode_for_tests(false);
+}
+
+// A stop the program's handlers noted before the box shows answers it as Esc at once; a stop
+// asked in the progress window does not, so that the box saying the run stopped is read.
+TEST(message_box, a_stop_noted_before_the_box_answers_it_unless_asked_in_the_window) {
+    sandbox box;
+    fake_terminal tty;
+    struct noted_case {
+        const char* name;
+        void (*note)();
+        int expected;
+        const char* label;
+    };
+    const noted_case cases[] = {
+        {"by a signal", posix::request_run_stop, IDCANCEL, "Cancel"},
+        {"in the progress window", posix::request_run_stop_in_window, IDYES, "Yes"},
+    };
+    for (const bool line_form : {false, true}) {
+        posix::refuse_key_mode_for_tests(line_form);
+        for (const noted_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (line_form ? ", line form" : ""));
+            c.note();
+            tty.answer({line_form ? "y\n" : "y"});
+            const int answer = native_platform().MessageBoxW(nullptr, u"Question", caption, MB_YESNOCANCEL);
+            posix::forget_run_stop_for_tests();
+            EXPECT_EQ(answer, c.expected);
+            const std::string drawn = tty.drawn();
+            if (line_form)  // the terminal echoes a typed line itself
+                EXPECT_EQ(prompt_count(drawn), 1) << drawn;
+            else
+                EXPECT_EQ(drawn, std::string(header) + "Question\n[Y]es / [N]o / [C]ancel: " + c.label + "\n");
         }
     }
     posix::refuse_key_mode_for_tests(false);

@@ -84,7 +84,8 @@ enum class got { key, end, interrupted };
 // Waits for a key, no longer than wait_ms (-1: for as long as it takes). The stop signals stay
 // blocked from the check for a stop request until ppoll takes the old mask, so that one coming
 // after the prompt is written still ends the wait: it was noted before the check, or it is
-// delivered inside ppoll. Any other signal (Ctrl-Z and fg) only resumes the wait.
+// delivered inside ppoll. Any other signal (Ctrl-Z and fg) only resumes the wait. A stop asked
+// in the progress window does not answer: the box that says the run stopped must be read.
 got wait_for_key(int fd, int wait_ms) {
     sigset_t stops;
     sigemptyset(&stops);
@@ -94,7 +95,7 @@ got wait_for_key(int fd, int wait_ms) {
     const struct timespec limit {wait_ms / 1000, (wait_ms % 1000) * 1000000L};
     got result = got::end;
     for (;;) {
-        if (run_stop_requested()) {
+        if (run_stop_by_signal()) {
             result = got::interrupted;
             break;
         }

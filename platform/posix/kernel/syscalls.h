@@ -69,7 +69,8 @@ namespace posix {
     X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock)                         \
     X(sigprocmask, int, (int how, const sigset_t* set, sigset_t* old), (how, set, old), -1, ::sigprocmask) \
     X(ppoll, int, (struct pollfd* fds, nfds_t nfds, const struct timespec* timeout, const sigset_t* mask), \
-      (fds, nfds, timeout, mask), -1, ::ppoll)
+      (fds, nfds, timeout, mask), -1, ::ppoll)                                                \
+    X(dup2, int, (int oldfd, int newfd), (oldfd, newfd), -1, ::dup2)
 
 #define POSIX_SYSCALL_KIND(kind, ret, params, args, on_fault, libc) kind,
 enum class sys : int { POSIX_SYSCALLS(POSIX_SYSCALL_KIND) count_ };
