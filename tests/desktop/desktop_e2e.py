@@ -713,6 +713,23 @@ def case_a_second_enter_answers_no_box(world, program, failures):
     check_untouched(failures, world, before)
 
 
+def case_gtk_aborting_in_the_helper(world, program, failures):
+    """Where GTK aborts in the helper that draws the boxes (here: data folders without the MIME
+    database, so that no icon loads), what GTK prints goes to standard error, never to standard
+    output, which carries the diagnostic lines only; the box that could not show answers as its
+    close button does, and the run ends at the welcome box."""
+    before = put_old_profile(world)
+    no_mime = os.path.join(world.root, "share-without-mime")
+    os.makedirs(no_mime)
+    process = world.start(program, {"XDG_DATA_DIRS": no_mime})
+    failures.expect("exit code", exit_within(process, GIVE_UP_TIMEOUT), 1)
+    out, err = world.output()
+    failures.expect("standard output", out, b"")
+    failures.expect("GTK's abort on standard error", b"Bail out! Gtk:ERROR" in err, True)
+    failures.expect("HOME's tree", world.tree(), before)
+    failures.expect("trash", os.path.exists(world.trash), False)
+
+
 # -- the helper that draws the boxes: killed, stopped, a frozen display, a stop request -----------
 
 STOPPED_BOX = (CAPTION, "Information", TEXTS["stopped_text"], OK_ONLY)
@@ -1101,6 +1118,7 @@ CASES = {
     "a_clash_answered_in_the_desktop_face": case_clash_in_the_desktop_face,
     "buttons_in_the_users_language": case_buttons_in_the_users_language,
     "fallbacks_to_the_terminal_dialog": case_fallbacks,
+    "gtk_aborting_in_the_helper": case_gtk_aborting_in_the_helper,
     "a_display_lost_during_a_move": case_display_lost_during_a_move,
     "a_display_that_never_answers": case_a_display_that_never_answers,
     "a_helper_killed_at_a_box": case_a_helper_killed_at_a_box,

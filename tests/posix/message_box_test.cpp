@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/posix/dialogs/terminal_mode.h"
+#include "platform/posix/kernel/syscalls.h"
+#include "platform/posix/run/stop_request.h"
+#include "platform/posix/run/stop_signals.h"
 #include "platform/win32_api.h"
 #include "tests/posix/fake_terminal.h"
 #include "tests/posix/sandbox.h"
@@ -193,23 +198,24 @@ TEST(message_box, the_text_is_wrapped_to_the_terminal) {
     }
 }
 
+// How long a box's child may take to end once it has what ends it; one still running then is
+// killed, and its case fails.
+constexpr std::chrono::seconds child_deadline{60};
+
 // A box shown in a child process, which a signal then reaches while it waits for its key.
 struct box_in_child {
     pid_t pid = -1;
-    explicit box_in_child(bool stop_flag_handler) {
+    // `program_handlers`: the program's own stop handlers, which only note the request and do
+    // not restart the read they interrupt. `before_box` runs in the child just before the box.
+    explicit box_in_child(bool program_handlers, void (*before_box)() = nullptr) {
         pid = fork();
         if (pid != 0) return;
         // Its own process group in this session, so that a stop signal stops it.
         setpgid(0, 0);
         const struct rlimit no_core {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
-        if (stop_flag_handler) {
-            // As the program's own handlers are: they only note the request, and do not restart
-            // the read they interrupt.
-            struct sigaction sa {};
-            sa.sa_handler = [](int) {};
-            sigaction(SIGINT, &sa, nullptr);
-        }
+        if (program_handlers) posix::install_stop_signals();
+        if (before_box) before_box();
         _exit(native_platform().MessageBoxW(nullptr, u"Question", caption, MB_YESNOCANCEL));
     }
     box_in_child(const box_in_child&) = delete;
@@ -218,29 +224,32 @@ struct box_in_child {
     ~box_in_child() {
         if (ended) return;
         kill(pid, SIGKILL);
-        wait(0);
+        reap(0);
     }
-    // waitpid's status once the child has ended (or stopped, with WUNTRACED); it counts as ended
-    // once it has exited or been killed. A child still waiting after a generous while is killed
-    // and the test fails, so that a box that ignores its signal cannot hang the suite.
+    // waitpid's status once the child ends (or, with WUNTRACED, stops). A child still running at
+    // the deadline is killed and the test fails; the status is then that of the kill.
     int wait(int options) {
-        int status = 0;
-        for (int polls = 0;; ++polls) {
-            const pid_t got = waitpid(pid, &status, options | WNOHANG);
-            if (got == pid) break;
-            if (got < 0 || polls == 1000) {
-                ADD_FAILURE() << "the box did not end" << (options & WUNTRACED ? " or stop" : "");
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ended = true;
-                return status;
-            }
-            poll(nullptr, 0, 10);
-        }
-        if (!WIFSTOPPED(status)) ended = true;
-        return status;
+        if (const std::optional<int> status = reap(options)) return *status;
+        ADD_FAILURE() << "the box's process did not end by its deadline, and was killed";
+        kill(pid, SIGKILL);
+        return reap(0).value_or(0);
     }
     bool ended = false;
+
+private:
+    std::optional<int> reap(int options) {
+        const auto deadline = std::chrono::steady_clock::now() + child_deadline;
+        for (;;) {
+            int status = 0;
+            const pid_t got = waitpid(pid, &status, options | WNOHANG);
+            if (got == pid) {
+                if (!WIFSTOPPED(status)) ended = true;
+                return status;
+            }
+            if (got < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+            poll(nullptr, 0, 10);
+        }
+    }
 };
 
 // Reads what the child draws until text shows.
@@ -260,7 +269,7 @@ TEST(message_box, the_terminal_mode_comes_back_on_signals) {
     const tcflag_t before = local_modes(tty);
     struct signal_case {
         int sig;
-        bool stop_flag_handler;
+        bool program_handlers;
         int exit_code;  // -1: ended by the signal
     };
     const signal_case cases[] = {
@@ -271,8 +280,8 @@ TEST(message_box, the_terminal_mode_comes_back_on_signals) {
         {SIGQUIT, false, -1},
     };
     for (const signal_case& c : cases) {
-        SCOPED_TRACE(strsignal(c.sig) + std::string(c.stop_flag_handler ? ", with a handler" : ""));
-        box_in_child child(c.stop_flag_handler);
+        SCOPED_TRACE(strsignal(c.sig) + std::string(c.program_handlers ? ", with the program's handlers" : ""));
+        box_in_child child(c.program_handlers);
         std::string screen;
         ASSERT_TRUE(wait_for(tty, screen, "[Y]es / [N]o / [C]ancel: "));
         EXPECT_EQ(local_modes(tty) & (ICANON | ECHO), 0u);
@@ -291,6 +300,99 @@ TEST(message_box, the_terminal_mode_comes_back_on_signals) {
         EXPECT_EQ(local_modes(tty), before);
         tty.drawn();
     }
+}
+
+// What the child of a case below raises, and whether it has.
+int stop_signal = 0;
+bool stop_raised = false;
+
+// The prompt is written, and the stop signal comes before the box waits for its key.
+ssize_t write_then_stop(int fd, const void* buf, size_t count) {
+    const ssize_t n = posix::default_syscalls().write(fd, buf, count);
+    const std::string_view bytes(static_cast<const char*>(buf), count);
+    if (!stop_raised && bytes.ends_with("[C]ancel: ")) {
+        stop_raised = true;
+        raise(stop_signal);
+    }
+    return n;
+}
+void stop_after_the_prompt() { posix::syscalls().write = write_then_stop; }
+
+// The stop signal comes as the box begins to wait for its key.
+int stop_at_the_wait(posix::sys which, long) {
+    if (!stop_raised && (which == posix::sys::read || which == posix::sys::ppoll)) {
+        stop_raised = true;
+        raise(stop_signal);
+    }
+    return 0;
+}
+void stop_as_the_wait_begins() { posix::set_syscall_gate(stop_at_the_wait); }
+
+// A stop signal the program's handlers note just before the box waits for its key, or as it
+// begins to, ends the box as Esc does, in the single-key form and in the line form alike.
+TEST(message_box, a_stop_signal_just_before_the_wait_answers_as_esc) {
+    sandbox box;
+    fake_terminal tty;
+    const tcflag_t before = local_modes(tty);
+    struct moment_case {
+        const char* name;
+        void (*arrange)();
+    };
+    const moment_case moments[] = {
+        {"after the prompt", stop_after_the_prompt},
+        {"as the wait begins", stop_as_the_wait_begins},
+    };
+    for (const bool line_form : {false, true}) {
+        posix::refuse_key_mode_for_tests(line_form);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            for (const moment_case& m : moments) {
+                SCOPED_TRACE(std::string(strsignal(sig)) + ", " + m.name + (line_form ? ", line form" : ""));
+                stop_signal = sig;
+                box_in_child child(true, m.arrange);
+                const int status = child.wait(0);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), IDCANCEL);
+                EXPECT_EQ(tty.drawn(), std::string(header) + "Question\n[Y]es / [N]o / [C]ancel: " +
+                                           (line_form ? "\n" : "Cancel\n"));
+                EXPECT_EQ(local_modes(tty), before);
+            }
+        }
+    }
+    posix::refuse_key_mode_for_tests(false);
+}
+
+// A stop the program's handlers noted before the box shows answers it as Esc at once; a stop
+// asked in the progress window does not, so that the box saying the run stopped is read.
+TEST(message_box, a_stop_noted_before_the_box_answers_it_unless_asked_in_the_window) {
+    sandbox box;
+    fake_terminal tty;
+    struct noted_case {
+        const char* name;
+        void (*note)();
+        int expected;
+        const char* label;
+    };
+    const noted_case cases[] = {
+        {"by a signal", posix::request_run_stop, IDCANCEL, "Cancel"},
+        {"in the progress window", posix::request_run_stop_in_window, IDYES, "Yes"},
+    };
+    for (const bool line_form : {false, true}) {
+        posix::refuse_key_mode_for_tests(line_form);
+        for (const noted_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (line_form ? ", line form" : ""));
+            c.note();
+            tty.answer({line_form ? "y\n" : "y"});
+            const int answer = native_platform().MessageBoxW(nullptr, u"Question", caption, MB_YESNOCANCEL);
+            posix::forget_run_stop_for_tests();
+            EXPECT_EQ(answer, c.expected);
+            const std::string drawn = tty.drawn();
+            if (line_form)  // the terminal echoes a typed line itself
+                EXPECT_EQ(prompt_count(drawn), 1) << drawn;
+            else
+                EXPECT_EQ(drawn, std::string(header) + "Question\n[Y]es / [N]o / [C]ancel: " + c.label + "\n");
+        }
+    }
+    posix::refuse_key_mode_for_tests(false);
 }
 
 // Stopped (Ctrl-Z), the program leaves the terminal as it found it; continued, it reads single

@@ -1,6 +1,7 @@
 #include "platform/posix/dialogs/desktop_helper.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include "platform/posix/dialogs/box_kinds.h"
 #include "platform/posix/dialogs/desktop_helper_serve.h"
 #include "platform/posix/dialogs/desktop_messages.h"
+#include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/run/stop_request.h"
 
 namespace posix {
@@ -116,6 +118,12 @@ void start() {
     }
     if (pid == 0) {
         close(pair[0]);
+        // The program's standard output carries its diagnostic lines only; what GTK prints in
+        // the helper, down to the last words of an abort, goes with the other messages.
+        if (sys_dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            const int nowhere = sys_open("/dev/null", O_WRONLY);
+            if (nowhere >= 0) sys_dup2(nowhere, STDOUT_FILENO);
+        }
         serve_desktop(pair[1], h.parent);
     }
     close(pair[1]);

@@ -1,6 +1,7 @@
 #include "platform/posix/dialogs/message_box_terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
 #include "platform/posix/dialogs/terminal_mode.h"
+#include "platform/posix/run/stop_request.h"
 
 namespace posix {
 namespace {
@@ -79,17 +81,44 @@ std::string drawn_text(const box_text& box, unsigned columns) {
 
 enum class got { key, end, interrupted };
 
+// Waits for a key, no longer than wait_ms (-1: for as long as it takes). The stop signals stay
+// blocked from the check for a stop request until ppoll takes the old mask, so that one coming
+// after the prompt is written still ends the wait: it was noted before the check, or it is
+// delivered inside ppoll. Any other signal (Ctrl-Z and fg) only resumes the wait. A stop asked
+// in the progress window does not answer: the box that says the run stopped must be read.
+got wait_for_key(int fd, int wait_ms) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+    sigset_t old;
+    if (sys_sigprocmask(SIG_BLOCK, &stops, &old) != 0) return got::end;
+    const struct timespec limit {wait_ms / 1000, (wait_ms % 1000) * 1000000L};
+    got result = got::end;
+    for (;;) {
+        if (run_stop_by_signal()) {
+            result = got::interrupted;
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int n = sys_ppoll(&p, 1, wait_ms < 0 ? nullptr : &limit, &old);
+        if (n < 0 && errno == EINTR) continue;
+        // Ready, at end of input or hung up: the read tells which; a wait that ran out has no key.
+        result = n > 0 ? got::key : got::end;
+        break;
+    }
+    sys_sigprocmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
 got read_key(int fd, char& c) {
+    if (const got waited = wait_for_key(fd, -1); waited != got::key) return waited;
     const ssize_t n = sys_read(fd, &c, 1);
     if (n == 1) return got::key;
     if (n < 0 && errno == EINTR) return got::interrupted;  // a signal: answered as Esc
     return got::end;
 }
 
-bool key_follows(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, sequence_wait_ms) == 1;
-}
+bool key_follows(int fd) { return wait_for_key(fd, sequence_wait_ms) == got::key; }
 
 // After an Esc: true when it began a key's escape sequence, which is then read to its end;
 // false when the Esc was a key of its own.
@@ -122,7 +151,6 @@ const box_button& escape_button(const box_buttons& row) {
 
 const box_button& answer_key(int fd, const box_buttons& row) {
     for (;;) {
-        if (!wait_for_key(fd)) return escape_button(row);  // a signal: answered as Esc
         char c;
         const got g = read_key(fd, c);
         if (g != got::key || c == '\x04') return escape_button(row);

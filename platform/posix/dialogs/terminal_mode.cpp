@@ -20,10 +20,6 @@ std::size_t shown_box_size = 0;
 // Set while the terminal is meant to be in single-key mode: a program continued after that has
 // ended must not take the terminal again.
 volatile sig_atomic_t reading_keys = 0;
-// Counts the stops, so that a wait a stop interrupted goes on once the program continues.
-volatile sig_atomic_t stops = 0;
-// The signal mask from before single-key mode, which blocks the ending signals between waits.
-sigset_t mask_before;
 
 // The signals whose default action ends the program. Where a signal keeps that default, the
 // dialog gives the terminal its mode back before the program ends; a handler the program
@@ -53,7 +49,6 @@ void on_stop(int) {
     raise(SIGTSTP);  // stopped here until continued
     sigprocmask(SIG_BLOCK, &only_stop, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
-    stops = stops + 1;
     if (reading_keys) {
         tcsetattr(mode_fd, TCSAFLUSH, &key_mode);
         for (std::size_t at = 0; at < shown_box_size;) {
@@ -97,27 +92,7 @@ void restore_handlers() {
     stop_handled = false;
 }
 
-// An ending signal that arrived while the dialog was not waiting for a key (between the prompt
-// and the read, say) would be noted by the program's handler and the read would then block
-// until a key came: blocked, it stays pending until the wait, which it then ends.
-void block_ending_signals() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int sig : ending_signals) sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &mask_before);
-}
-
 }  // namespace
-
-bool wait_for_key(int fd) {
-    for (;;) {
-        const sig_atomic_t stops_before = stops;
-        pollfd p{fd, POLLIN, 0};
-        if (ppoll(&p, 1, nullptr, &mask_before) >= 0) return true;  // a key, or the end of input
-        if (errno != EINTR) return true;                             // the read says what went wrong
-        if (stops == stops_before) return false;
-    }
-}
 
 bool enter_key_mode(int fd, std::string_view shown) {
     if (key_mode_refused || mode_fd >= 0 || tcgetattr(fd, &saved_mode) != 0) return false;
@@ -129,7 +104,6 @@ bool enter_key_mode(int fd, std::string_view shown) {
     shown_box_size = shown.size();
     mode_fd = fd;
     install_handlers();
-    block_ending_signals();
     reading_keys = 1;
     // TCSAFLUSH drops what was typed before, so a key typed ahead never answers this prompt.
     if (tcsetattr(fd, TCSAFLUSH, &key_mode) != 0) {
@@ -145,8 +119,6 @@ void leave_key_mode() {
     tcsetattr(mode_fd, TCSANOW, &saved_mode);
     restore_handlers();
     mode_fd = -1;
-    // A signal still pending is delivered now, to the handler the program had.
-    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }
 
 void discard_typed_keys(int fd) { tcflush(fd, TCIFLUSH); }

@@ -15,11 +15,6 @@ namespace posix {
 bool enter_key_mode(int fd, std::string_view shown);
 void leave_key_mode();
 
-// In single-key mode, waits until a key can be read (or the input ended). False when a signal
-// other than a stop ended the wait: the dialog then answers as for Esc. The signals that end a
-// program stay blocked between waits, so one that comes just before a wait ends it, not lost.
-bool wait_for_key(int fd);
-
 // Drops keys typed but not yet read.
 void discard_typed_keys(int fd);
 

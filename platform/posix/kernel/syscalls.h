@@ -5,6 +5,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
@@ -86,7 +88,12 @@ struct call_is {
       -1, ::sendfile, call_is::changing)                                                           \
     X(umask, mode_t, (mode_t mask), (mask), never_fails, ::umask, call_is::real)                   \
     X(flock, int, (int fd, int operation), (fd, operation), -1, ::flock, call_is::real)             \
-    X(fstatfs, int, (int fd, struct statfs* buf), (fd, buf), -1, ::fstatfs, call_is::real)
+    X(fstatfs, int, (int fd, struct statfs* buf), (fd, buf), -1, ::fstatfs, call_is::real) \
+    X(sigprocmask, int, (int how, const sigset_t* set, sigset_t* old), (how, set, old),            \
+      -1, ::sigprocmask, call_is::real)                                                            \
+    X(ppoll, int, (struct pollfd* fds, nfds_t nfds, const struct timespec* timeout, const sigset_t* mask), \
+      (fds, nfds, timeout, mask), -1, ::ppoll, call_is::real)                                      \
+    X(dup2, int, (int oldfd, int newfd), (oldfd, newfd), -1, ::dup2, call_is::real)
 
 #define POSIX_SYSCALL_KIND(kind, ret, params, args, on_fault, libc, is) kind,
 enum class sys : int { POSIX_SYSCALLS(POSIX_SYSCALL_KIND) count_ };
