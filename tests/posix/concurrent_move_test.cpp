@@ -32,6 +32,7 @@ struct scenario {
     const char* what;
     std::vector<run_step> runs;  // started in this order, each once the one before is held or dead
     std::vector<int> let_go;     // then the held ones go on, in this order, each to its end
+                                 // before the next goes on
 };
 
 TEST(concurrent_moves, no_run_takes_another_runs_copy) {
@@ -61,7 +62,10 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
                 runs.push_back(start_run(paths, {step.at, step.killed, true, no_tmpfile}));
                 EXPECT_TRUE(wait_until_held(runs.back()) || step.killed || step.at == hold_point::end);
             }
-            for (const int i : sc.let_go) let_go(runs[static_cast<std::size_t>(i)]);
+            for (const int i : sc.let_go) {
+                let_go(runs[static_cast<std::size_t>(i)]);
+                finish(runs[static_cast<std::size_t>(i)]);
+            }
             for (concurrent_run& r : runs) finish(r);
 
             EXPECT_EQ(read_file(d / "f.wav"), bytes);
@@ -73,6 +77,34 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
             EXPECT_TRUE(listing(s).empty());
             EXPECT_FALSE(fs::exists(box.trash / "files"));
         }
+    }
+}
+
+// The first run has put its copy in place and looked at the source, and is about to remove it;
+// a second run meets that copy, finds it whole and the source's own, and ends the move by
+// removing the source itself. The first run's removal then finds no source: its copy is the
+// file's only place and stays.
+TEST(concurrent_moves, a_copy_that_another_run_finished_with_stays_when_its_source_is_gone) {
+    for (const bool no_tmpfile : {false, true}) {
+        SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
+        sandbox box;
+        const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
+        write_file(s / "g.wav", "g");
+        fs::create_directories(d);
+        const move_paths paths{s.string(), d.string(), (box.root / "no terminal").string()};
+        concurrent_run first = start_run(paths, {hold_point::removal, false, true, no_tmpfile});
+        ASSERT_TRUE(wait_until_held(first));
+        concurrent_run second = start_run(paths, {hold_point::end, false, true, no_tmpfile});
+        finish(second);
+        let_go(first);
+        finish(first);
+
+        EXPECT_EQ(second.result, 0);
+        EXPECT_EQ(first.result, 0);
+        EXPECT_EQ(listing(d), std::vector<std::string>{"g.wav"});
+        EXPECT_EQ(read_file(d / "g.wav"), "g");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_FALSE(fs::exists(box.trash / "files"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/posix/concurrent_runs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ bool at_hold_point(sys which) {
     switch (child_options.at) {
         case hold_point::sync: return which == sys::syncfs;
         case hold_point::copy: return which == sys::copy_file_range || which == sys::sendfile || which == sys::read;
+        case hold_point::removal: return which == sys::unlinkat;
         case hold_point::end: return false;
     }
     return false;
@@ -80,6 +82,21 @@ concurrent_run start_run(const move_paths& paths, const run_options& options) {
 
 namespace {
 
+// Far longer than any of these runs takes: a run that has not spoken by then is stuck.
+constexpr int deadline_ms = 60000;
+
+// Whether the run's pipe has something to read (or was closed) before the deadline; a run
+// that stays silent past it is killed, so that no test waits for ever.
+bool spoke_in_time(concurrent_run& r) {
+    pollfd p{r.held, POLLIN, 0};
+    int n;
+    do n = ::poll(&p, 1, deadline_ms);
+    while (n < 0 && errno == EINTR);
+    if (n > 0) return true;
+    ::kill(r.pid, SIGKILL);
+    return false;
+}
+
 void read_result(concurrent_run& r) {
     long result[2] = {-1, 0};
     if (::read(r.held, result, sizeof result) == static_cast<ssize_t>(sizeof result)) {
@@ -92,7 +109,7 @@ void read_result(concurrent_run& r) {
 
 bool wait_until_held(concurrent_run& r) {
     char c = 0;
-    if (r.held < 0 || ::read(r.held, &c, 1) != 1) return false;
+    if (r.held < 0 || !spoke_in_time(r) || ::read(r.held, &c, 1) != 1) return false;
     if (c == 'h') return true;
     read_result(r);  // it ended first
     ::close(r.held);
@@ -109,7 +126,7 @@ void finish(concurrent_run& r) {
     if (r.pid <= 0) return;
     if (r.held >= 0) {
         char c = 0;
-        if (::read(r.held, &c, 1) == 1 && c == 'r') read_result(r);
+        if (spoke_in_time(r) && ::read(r.held, &c, 1) == 1 && c == 'r') read_result(r);
         ::close(r.held);
         r.held = -1;
     }

@@ -9,6 +9,7 @@
 enum class hold_point {
     sync,  // the first sync of the target's file system: every copy of the batch is written
     copy,  // the first call that copies bytes: the copy is open and still empty
+    removal,  // the first unlink: a source's, its copy in place and the source just looked at
     end,   // never: the run goes to its end at once
 };
 
@@ -37,8 +38,10 @@ struct concurrent_run {
 };
 
 concurrent_run start_run(const move_paths& paths, const run_options& options);
-// Whether the run is now held at its call; false when it ended or died before it.
+// Whether the run is now held at its call; false when it ended or died before it, or did
+// neither within the deadline (it is then killed).
 bool wait_until_held(concurrent_run& r);
 void let_go(concurrent_run& r);
-// Waits for the run to end and collects its result.
+// Waits for the run to end and collects its result; a run that has not ended within the
+// deadline is killed, and its result stays -1.
 void finish(concurrent_run& r);

@@ -251,7 +251,11 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
     // window would take the source to a private name first, a state of its own that a kill
     // would leave behind; the window stays, one call wide.
     if (sys_unlinkat(b.from_fd, e.name.c_str(), 0) != 0) {
-        fail(job, errno);
+        const int error = errno;
+        // Gone since the look: another run found this copy whole and removed the source
+        // itself, so the copy is the file's only place now and must stay.
+        if (error == ENOENT) return;
+        fail(job, error);
         take_back(b, e);
         return;
     }
