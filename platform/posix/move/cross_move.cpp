@@ -242,6 +242,9 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
         take_back(b, e);
         return;
     }
+    // No name left: another run is removing it at this very moment, having found this copy
+    // whole and the file's own (a look that meets an unlink sees the file so). The copy stays.
+    if (now.st_nlink == 0 && e.before.st_nlink != 0) return;
     if (!unchanged(e.before, now)) {
         fail(job, move_error_source_changed);
         take_back(b, e);
