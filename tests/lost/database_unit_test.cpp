@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/win32_api.h"
+#include "tests/lost/announcements.h"
 #include "tests/lost/conservation.h"
 #include "tests/lost/lost_harness.h"
 #include "tests/lost/program_run.h"
@@ -59,6 +60,8 @@ TEST(DatabaseUnit, AStrangersLoneJournalAtAFullNewPlaceGoesToTheTrashWithTheData
     EXPECT_TRUE(r.exited && r.exit_code == 0) << r.err;
     const conservation_result kept = check_conservation(sb, before, after, plan_moves(sb.bases()), true);
     for (const std::string& p : kept.problems) ADD_FAILURE() << p;
+    // Every move and every item in the trash has its line, and the summary claims no move.
+    for (const std::string& p : check_announcements(sb, before, after, kept, r, true)) ADD_FAILURE() << p;
     // Both in the trash, from the old folder, which went whole.
     const auto db = kept.placements.find(database);
     const auto j = kept.placements.find(journal);
