@@ -102,6 +102,9 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
             if (there == item_state::file && may_be_unfinished && companions.empty()) {
                 const item_state beside = query_item(source + suffix);
                 if (beside == item_state::missing) {
+                    // A stranger's lone companion here looks the same and is taken too: should the
+                    // unit not complete, it goes back beside the database and to the Recycle Bin
+                    // with the old folder. Nothing tells the two apart; that risk is accepted.
                     at_target.push_back(suffix);
                     continue;
                 }
@@ -111,7 +114,10 @@ bool move_database_with_companions(const std::u16string& source, const std::u16s
                     continue;
                 }
             }
-            if (there != item_state::missing && target_item_blocks_move(target + suffix)) return false;
+            // What the first look found there stops the unit, even when the second look fails.
+            if (there != item_state::missing &&
+                (target_item_blocks_move(target + suffix) || there != item_state::unknown))
+                return false;
             if (file_may_exist(source + suffix)) companions.push_back(suffix);
         }
     }

@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "tests/lost/database_unit.h"
 #include "tests/lost/plan_paths.h"
 
 namespace lost {
@@ -66,9 +67,11 @@ world observe(const sandbox& sb) {
 }
 
 conservation_result check_conservation(const sandbox& sb, const world& before, const world& after,
-                                       const std::vector<move_rule>& moves, bool clean, bool cleanup_may_fail) {
+                                       const std::vector<move_rule>& plan, bool clean, bool cleanup_may_fail) {
     conservation_result r;
     const plan_bases bases = sb.bases();
+    std::vector<move_rule> moves = plan;
+    for (move_rule& m : companions_taken_back(before.items, bases)) moves.push_back(std::move(m));
     auto in_trash = [&](const std::string& p) {
         for (const std::string& T : after.trash_folders)
             if (is_at_or_below(p, T)) return true;

@@ -53,6 +53,8 @@ struct conservation_result {
     int duplicates = 0;      // tolerated after a kill: a file whole at its target and its source
 };
 
+// `moves` are the plan's; the moves back of the companions that the database unit takes as its
+// own at its target (database_unit.h) are added to them, judged from `before`.
 // `clean`: nothing was injected, so an info file without its item is a fault too.
 // `cleanup_may_fail`: the process was killed, or every system call failed from some point on,
 // so the layer's own clean-up may not have run. A move across file systems copies, renames the

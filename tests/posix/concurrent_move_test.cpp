@@ -2,6 +2,8 @@
 // the first rename), with unnamed copies and with temporary names: each run is a child process
 // held at a chosen call while the others go on, or killed there. Whatever the order, no run
 // removes or renames another's copy, and the file arrives whole, with its permission bits.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "platform/posix/dialogs/terminal.h"
 #include "tests/posix/concurrent_runs.h"
 #include "tests/posix/sandbox.h"
+#include "tests/posix/shell_calls.h"
 #include "tests/support/test_files.h"
 #include "tests/support/tree_listing.h"
 
@@ -32,6 +35,7 @@ struct scenario {
     const char* what;
     std::vector<run_step> runs;  // started in this order, each once the one before is held or dead
     std::vector<int> let_go;     // then the held ones go on, in this order, each to its end
+                                 // before the next goes on
 };
 
 TEST(concurrent_moves, no_run_takes_another_runs_copy) {
@@ -61,7 +65,10 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
                 runs.push_back(start_run(paths, {step.at, step.killed, true, no_tmpfile}));
                 EXPECT_TRUE(wait_until_held(runs.back()) || step.killed || step.at == hold_point::end);
             }
-            for (const int i : sc.let_go) let_go(runs[static_cast<std::size_t>(i)]);
+            for (const int i : sc.let_go) {
+                let_go(runs[static_cast<std::size_t>(i)]);
+                finish(runs[static_cast<std::size_t>(i)]);
+            }
             for (concurrent_run& r : runs) finish(r);
 
             EXPECT_EQ(read_file(d / "f.wav"), bytes);
@@ -76,6 +83,89 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
             for (const std::string& name : listing(box.trash / "files"))
                 EXPECT_EQ(read_file(box.trash / "files" / name), read_file(d / name)) << name;
         }
+    }
+}
+
+// The first run has put its copy in place and looked at the source, and is about to remove it;
+// a second run meets that copy, finds it whole and the source's own, and ends the move by
+// removing the source itself. The first run's removal then finds no source: its copy is the
+// file's only place and stays.
+TEST(concurrent_moves, a_copy_that_another_run_finished_with_stays_when_its_source_is_gone) {
+    for (const bool no_tmpfile : {false, true}) {
+        SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
+        sandbox box;
+        const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
+        write_file(s / "g.wav", "g");
+        fs::create_directories(d);
+        const move_paths paths{s.string(), d.string(), (box.root / "no terminal").string()};
+        concurrent_run first = start_run(paths, {hold_point::removal, false, true, no_tmpfile});
+        ASSERT_TRUE(wait_until_held(first));
+        concurrent_run second = start_run(paths, {hold_point::end, false, true, no_tmpfile});
+        finish(second);
+        let_go(first);
+        finish(first);
+
+        EXPECT_EQ(second.result, 0);
+        EXPECT_EQ(first.result, 0);
+        EXPECT_EQ(listing(d), std::vector<std::string>{"g.wav"});
+        EXPECT_EQ(read_file(d / "g.wav"), "g");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_FALSE(fs::exists(box.trash / "files"));
+    }
+}
+
+// The look before the source's removal meets the source while another run removes it: that run
+// found this run's copy whole at the target and took it for the file's own. A look racing an
+// unlink finds the name and a file with no names left; here the look itself does that run's
+// unlink first and answers what the file then is.
+struct removal_meeting_the_look {
+    std::string target;  // the copy's place
+    dev_t folder_dev = 0;
+    ino_t folder_ino = 0;  // the source folder
+    bool met = false;
+};
+removal_meeting_the_look meeting;
+
+int look_meeting_a_removal(int dirfd, const char* path, struct stat* st, int flags) {
+    const posix::syscall_table& kernel = posix::default_syscalls();
+    struct stat folder {}, copy {};
+    if (!meeting.met && std::string(path) == "g.wav" && kernel.fstat(dirfd, &folder) == 0 &&
+        folder.st_dev == meeting.folder_dev && folder.st_ino == meeting.folder_ino &&
+        kernel.fstatat(AT_FDCWD, meeting.target.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0) {
+        meeting.met = true;
+        const int fd = kernel.openat(dirfd, path, O_RDONLY | O_CLOEXEC, 0);
+        if (fd >= 0) {
+            kernel.unlinkat(dirfd, path, 0);
+            const int looked = kernel.fstat(fd, st);
+            kernel.close(fd);
+            return looked;
+        }
+    }
+    return kernel.fstatat(dirfd, path, st, flags);
+}
+
+TEST(concurrent_moves, a_copy_stays_when_the_last_look_meets_another_runs_removal_of_the_source) {
+    for (const bool no_tmpfile : {false, true}) {
+        SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
+        sandbox box;
+        const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
+        write_file(s / "g.wav", "g");
+        fs::create_directories(d);
+        struct stat folder {};
+        ASSERT_EQ(::stat(s.c_str(), &folder), 0);
+        meeting = {(d / "g.wav").string(), folder.st_dev, folder.st_ino, false};
+        posix::fail_syscall(sys::renameat2, 1, EXDEV);
+        if (no_tmpfile) posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
+        posix::syscalls().fstatat = look_meeting_a_removal;
+        const shell_result r = shell_move(wide_path(s) + u"\\*.*", wide_path(d), 0x5280);
+        posix::reset_syscalls();
+
+        EXPECT_TRUE(meeting.met);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(listing(d), std::vector<std::string>{"g.wav"});
+        EXPECT_EQ(read_file(d / "g.wav"), "g");
+        EXPECT_TRUE(listing(s).empty());
+        EXPECT_FALSE(fs::exists(box.trash / "files"));
     }
 }
 

@@ -586,6 +586,55 @@ TEST(BetaLeftovers, AGuardedMoveMakesItsTargetFolderFirstWhenItsSourceIsThere) {
     }
 }
 
+// A companion's target where the first look finds someone else's file stops the unit, also
+// when the second look, made to write the unit's "No move" line, fails: going on would put the
+// database beside a stranger's log, or take a stranger's lone journal back to the old folder,
+// and with it to the Recycle Bin, once the file in the way stops a companion's move.
+TEST(BetaLeftovers, AFileFoundAtACompanionsTargetStopsTheUnitWhenTheNextLookFails) {
+    struct look_case {
+        const char* what;
+        std::vector<const char16_t*> at_source;  // suffixes ("" = the database)
+        std::vector<const char16_t*> at_target;
+        const char16_t* failing;                 // the target whose second look fails
+    };
+    const look_case cases[] = {
+        {"a stranger's lone journal at the target, a stranger's shared memory file too", {u"", u"-wal", u"-shm"},
+         {u"-journal", u"-shm"}, u"-shm"},
+        {"a stranger's WAL at the target while the journal is still beside the database", {u"", u"-journal"},
+         {u"-wal"}, u"-wal"},
+    };
+    for (const look_case& c : cases) {
+        auto lay_out = [&] {
+            for (const char16_t* suffix : c.at_source) file(unit_source + suffix);
+            for (const char16_t* suffix : c.at_target) file(unit_target + suffix);
+        };
+        // The platform call that is the second look, counted on a run without faults.
+        int second_look = 0;
+        {
+            rec::scope recording;
+            lay_out();
+            run_unit({});
+            int call = 0, looks = 0;
+            for (const std::string& e : rec::events()) {
+                if (e.rfind("out: ", 0) == 0 || e.rfind("err: ", 0) == 0) continue;
+                ++call;
+                if (e == "attrs " + expand(db_target) + utf8(std::u16string(c.failing)) && ++looks == 2) second_look = call;
+            }
+        }
+        ASSERT_NE(second_look, 0) << c.what;
+        rec::scope recording;
+        lay_out();
+        rec::the_script().fail_calls = {second_look};
+        const summary_set lines = run_unit({});
+        EXPECT_EQ(actions(), events{}) << c.what;
+        EXPECT_EQ(lines, summary_set{}) << c.what;
+        EXPECT_EQ(unit_files_at(unit_source), std::vector<std::u16string>(c.at_source.begin(), c.at_source.end()))
+            << c.what;
+        EXPECT_EQ(unit_files_at(unit_target), std::vector<std::u16string>(c.at_target.begin(), c.at_target.end()))
+            << c.what;
+    }
+}
+
 TEST(EmptyFolderSweep, InsideOutWithTwoLines) {
     rec::scope recording;
     shell_takes_effect();
