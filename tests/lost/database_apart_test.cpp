@@ -1,9 +1,10 @@
-// The first beta's user database with committed rows only in its write-ahead log, and every
-// system call failing from the N-th on, for each N of the run. Between the move of its log and
-// its own, the unit stands apart: the log at the new place, the database at the old, and with
-// every call failing nothing can bring the log back. No row is lost for that: the database read
-// with its companions from where they are gives every row, and the next run, without faults,
-// puts them back together at the new place, where the database reads back whole.
+// The first beta's user database with committed rows only in its write-ahead log, or with a hot
+// journal, and every system call failing from the N-th on, for each N of the run. Between the
+// move of its log or journal and its own, the unit stands apart: the companion at the new place,
+// the database at the old, and with every call failing nothing can bring the companion back. No
+// row is lost for that: the database read with its companions from where they are gives every
+// committed row, and the next run, without faults, puts them back together at the new place,
+// where the database reads back whole.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -41,6 +42,7 @@ void write_bytes(const std::string& path, std::size_t size, char fill) {
 
 struct shape {
     const char* what;
+    database_state state;
     // Lone companions already at the new place, each with its size (as an earlier run that
     // ended part way left them, or someone else's).
     std::vector<std::pair<const char*, std::size_t>> at_new_place;
@@ -61,8 +63,8 @@ world_made make_world(const shape& s) {
     if (w.sb.root.empty()) return w;
     database_made db;
     db.path = w.sb.documents + old_place;
-    db.state = database_state::wal;
-    db.rows = 100;
+    db.state = s.state;
+    db.rows = s.state == database_state::wal ? 100 : 50;
     make_folders(parent_of(db.path));
     if (!make_database(db, 0)) {
         remove_sandbox(w.sb);
@@ -87,8 +89,10 @@ run_setup answered() {
 
 TEST(DatabaseApart, EverySystemCallFailingFromTheNthOnKeepsTheCommittedRows) {
     const shape shapes[] = {
-        {"nothing at the new place", {}},
-        {"a lone journal and log at the new place", {{"-journal", 1071}, {"-wal", 1140}}},
+        {"rows in the log, nothing at the new place", database_state::wal, {}},
+        {"rows in the log, a lone journal and log at the new place", database_state::wal,
+         {{"-journal", 1071}, {"-wal", 1140}}},
+        {"a hot journal, nothing at the new place", database_state::hot_journal, {}},
     };
     for (const shape& s : shapes) {
         SCOPED_TRACE(s.what);
@@ -100,7 +104,7 @@ TEST(DatabaseApart, EverySystemCallFailingFromTheNthOnKeepsTheCommittedRows) {
             remove_sandbox(w.sb);
         }
         ASSERT_GT(calls, 0);
-        int apart = 0;  // runs that left the database and its log at two places
+        int apart = 0;  // runs that left the database and its log or journal at two places
         for (long n = 1; n <= calls; ++n) {
             SCOPED_TRACE("system call " + std::to_string(n) + " and every later one fail");
             world_made w = make_world(s);
@@ -119,10 +123,14 @@ TEST(DatabaseApart, EverySystemCallFailingFromTheNthOnKeepsTheCommittedRows) {
             for (const std::string& p : check_databases(w.databases, kept1, read, true))
                 ADD_FAILURE() << "faulted run: " << p;
             EXPECT_EQ(read, 1);
-            const auto log = kept1.placements.find(w.databases[0].path + "-wal");
             const auto db = kept1.placements.find(w.databases[0].path);
-            if (log != kept1.placements.end() && db != kept1.placements.end() && log->second.at != db->second.at + "-wal")
-                ++apart;
+            bool left_apart = false;
+            for (const char* suffix : {"-wal", "-journal"}) {
+                const auto companion = kept1.placements.find(w.databases[0].path + suffix);
+                left_apart = left_apart || (companion != kept1.placements.end() && db != kept1.placements.end() &&
+                                            companion->second.at != db->second.at + suffix);
+            }
+            if (left_apart) ++apart;
 
             const run_record r2 = run_program(w.sb, answered());
             EXPECT_TRUE(r2.exited && r2.exit_code == 0) << r2.err;
@@ -142,7 +150,7 @@ TEST(DatabaseApart, EverySystemCallFailingFromTheNthOnKeepsTheCommittedRows) {
         }
         // The fixture shows the case only if some run left the unit apart.
         EXPECT_GT(apart, 0);
-        std::printf("%s: %ld calls swept, %d runs left the database apart from its log\n", s.what, calls, apart);
+        std::printf("%s: %ld calls swept, %d runs left the database apart from a companion\n", s.what, calls, apart);
     }
 }
 
