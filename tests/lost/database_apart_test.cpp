@@ -1,5 +1,6 @@
 // The first beta's user database with committed rows only in its write-ahead log, or with a hot
-// journal, and every system call failing from the N-th on, for each N of the run. Between the
+// journal, and every system call (or every platform call) failing from the N-th on, for each N
+// of the run. Between the
 // move of its log or journal and its own, the unit stands apart: the companion at the new place,
 // the database at the old, and with every call failing nothing can bring the companion back. No
 // row is lost for that: the database read with its companions from where they are gives every
@@ -94,25 +95,32 @@ TEST(DatabaseApart, EverySystemCallFailingFromTheNthOnKeepsTheCommittedRows) {
          {{"-journal", 1071}, {"-wal", 1140}}},
         {"a hot journal, nothing at the new place", database_state::hot_journal, {}},
     };
-    for (const shape& s : shapes) {
-        SCOPED_TRACE(s.what);
+    for (const bool platform : {false, true}) {
+      for (const shape& s : shapes) {
+        const std::string kind = platform ? "platform call" : "system call";
+        SCOPED_TRACE(kind + "s failing, " + s.what);
         long calls = 0;
         {
             world_made w = make_world(s);
             ASSERT_FALSE(w.sb.root.empty()) << "no sandbox or no database";
-            calls = run_program(w.sb, answered()).layer_calls;
+            const run_record clean = run_program(w.sb, answered());
+            calls = platform ? clean.platform_calls : clean.layer_calls;
             remove_sandbox(w.sb);
         }
         ASSERT_GT(calls, 0);
         int apart = 0;  // runs that left the database and its log or journal at two places
         for (long n = 1; n <= calls; ++n) {
-            SCOPED_TRACE("system call " + std::to_string(n) + " and every later one fail");
+            SCOPED_TRACE(kind + " " + std::to_string(n) + " and every later one fail");
             world_made w = make_world(s);
             ASSERT_FALSE(w.sb.root.empty());
             run_setup faulted = answered();
-            faulted.fault.nth = n;
-            faulted.fault.onwards = true;
-            faulted.fault.error = EIO;
+            if (platform) {
+                faulted.fail_from_call = static_cast<int>(n);
+            } else {
+                faulted.fault.nth = n;
+                faulted.fault.onwards = true;
+                faulted.fault.error = EIO;
+            }
             const run_record r1 = run_program(w.sb, faulted);
             EXPECT_TRUE(r1.exited) << r1.err;
             const world after1 = observe(w.sb);
@@ -150,7 +158,9 @@ TEST(DatabaseApart, EverySystemCallFailingFromTheNthOnKeepsTheCommittedRows) {
         }
         // The fixture shows the case only if some run left the unit apart.
         EXPECT_GT(apart, 0);
-        std::printf("%s: %ld calls swept, %d runs left the database apart from a companion\n", s.what, calls, apart);
+        std::printf("%ss from the N-th on, %s: %ld calls swept, %d runs left the database apart from a companion\n",
+                    kind.c_str(), s.what, calls, apart);
+      }
     }
 }
 
