@@ -338,7 +338,9 @@ judged run_and_judge(const prepared& p, const run_setup& setup, const world& bef
     j.kept = check_conservation(p.sb, before, j.after, plan_moves(p.sb.bases()), clean, cleanup_may_fail);
     j.problems.insert(j.problems.end(), j.kept.problems.begin(), j.kept.problems.end());
     check_trash_places(p.sb, j.kept, j.after, j.problems);
-    for (const std::string& problem : check_databases(p.counts.databases, j.kept, j.databases_read))
+    // When every platform call fails from some point on, the core's own moves back fail too.
+    const bool apart_may_remain = cleanup_may_fail || setup.fail_from_call > 0;
+    for (const std::string& problem : check_databases(p.counts.databases, j.kept, j.databases_read, apart_may_remain))
         j.problems.push_back(problem);
     if (j.run.exited) {
         const std::vector<std::string> said =

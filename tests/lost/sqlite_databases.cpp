@@ -102,36 +102,47 @@ std::string bytes_of(const std::string& path) {
     return bytes;
 }
 
-// The database and the companions that SQLite reads (WAL, journal) are there exactly as beside
-// `other`, each present or absent alike and with the same bytes.
-bool same_files(const std::string& at, const std::string& other) {
-    for (const char* suffix : {"", "-wal", "-journal"}) {
-        const bool here = is_file(at + suffix);
+// The files SQLite reads for a database: the database itself ("") and its log and journal, each
+// where it is; one missing is read as absent.
+using database_files = std::map<std::string, std::string>;
+
+database_files beside(const std::string& at) { return {{"", at}, {"-wal", at + "-wal"}, {"-journal", at + "-journal"}}; }
+
+// The files are there exactly as beside `other`, each present or absent alike and with the same
+// bytes.
+bool same_files(const database_files& files, const std::string& other) {
+    for (const auto& [suffix, path] : files) {
+        const bool here = is_file(path);
         if (here != is_file(other + suffix)) return false;
-        if (here && bytes_of(at + suffix) != bytes_of(other + suffix)) return false;
+        if (here && bytes_of(path) != bytes_of(other + suffix)) return false;
     }
     return true;
 }
 
-// Reads the database at `at` from a copy (opening it rolls back a hot journal or takes in the
-// log, which must not change what the run left); "" when all rows read back.
-std::string read_back(const database_made& db, const std::string& at) {
+// Reads the database from copies of its files, put side by side (opening it rolls back a hot
+// journal or takes in the log, which must not change what the run left); "" when all rows read
+// back.
+std::string read_back(const database_made& db, const database_files& files) {
+    const std::string& at = files.at("");
     const std::string program = sqlite_program();
     if (program.empty()) return "the sqlite3 program is missing (scripts/install-deps.sh installs it)";
     const std::string scratch = make_temp_folder(std::filesystem::temp_directory_path(), scratch_prefix).string();
     if (scratch.empty()) return "no scratch folder for reading " + at;
     std::string problem;
     if (!copy_file(at, scratch + "/check.db")) problem = "cannot copy " + at;
-    for (const char* suffix : {"-wal", "-journal"})
-        if (problem.empty() && is_file(at + suffix) && !copy_file(at + suffix, scratch + "/check.db" + suffix))
-            problem = std::string("cannot copy ") + at + suffix;
+    for (const auto& [suffix, path] : files)
+        if (problem.empty() && !suffix.empty() && is_file(path) && !copy_file(path, scratch + "/check.db" + suffix))
+            problem = "cannot copy " + path;
     if (problem.empty()) {
         const tool_result r = run_tool({program, "-batch", scratch + "/check.db",
                                         "SELECT count(*) || ' rows, ' || total(length(v)) || ' bytes' FROM t;"});
         const std::string want = std::to_string(db.rows) + " rows, " + std::to_string(db.rows * 100) + ".0 bytes\n";
+        std::string apart;
+        for (const auto& [suffix, path] : files)
+            if (!suffix.empty() && path != at + suffix) apart += ", its " + suffix + " at " + path;
         if (!r.ran) problem = "cannot run " + program;
         else if (r.out != want)
-            problem = "the database " + at + " (" + (db.state == database_state::wal ? "rows in its WAL" : "with a hot journal") +
+            problem = "the database " + at + apart + " (" + (db.state == database_state::wal ? "rows in its WAL" : "with a hot journal") +
                       ") reads back \"" + r.out.substr(0, r.out.find_last_not_of('\n') + 1) + "\", not the " +
                       std::to_string(db.rows) + " committed rows";
     }
@@ -141,10 +152,10 @@ std::string read_back(const database_made& db, const std::string& at) {
 
 // A database whose files are, byte for byte, those it was made from reads back as they do, which
 // was read once; only one that changed is read itself.
-std::string read_verdict(const database_made& db, const std::string& at) {
-    if (!same_files(at, db.made_from)) return read_back(db, at);
+std::string read_verdict(const database_made& db, const database_files& files) {
+    if (!same_files(files, db.made_from)) return read_back(db, files);
     static std::map<std::string, std::string> verdicts;
-    if (!verdicts.count(db.made_from)) verdicts[db.made_from] = read_back(db, db.made_from);
+    if (!verdicts.count(db.made_from)) verdicts[db.made_from] = read_back(db, beside(db.made_from));
     return verdicts[db.made_from];
 }
 
@@ -207,19 +218,28 @@ std::vector<std::string> check_database_units(const std::vector<database_made>& 
         }
         if (!together) continue;
         ++read;
-        const std::string problem = read_verdict(db, at);
+        const std::string problem = read_verdict(db, beside(at));
         if (!problem.empty()) problems.push_back(problem);
     }
     return problems;
 }
 
 std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
-                                         int& read) {
+                                         int& read, bool apart_may_remain) {
     std::vector<std::string> problems;
     for (const database_made& db : made) {
         const auto it = kept.placements.find(db.path);
         if (it == kept.placements.end() || it->second.kind == placement_kind::trashed) continue;
-        const std::string problem = read_verdict(db, it->second.at);
+        database_files files = beside(it->second.at);
+        // Still at its old place, with a companion that its move already took to the new one.
+        if (apart_may_remain && it->second.kind == placement_kind::in_place)
+            for (auto& [suffix, path] : files) {
+                const auto companion = kept.placements.find(db.path + suffix);
+                if (!suffix.empty() && companion != kept.placements.end() &&
+                    companion->second.kind == placement_kind::moved)
+                    path = companion->second.at;
+            }
+        const std::string problem = read_verdict(db, files);
         ++read;
         if (!problem.empty()) problems.push_back(problem);
     }

@@ -29,8 +29,12 @@ bool make_database(database_made& db, int variant);
 // The databases that a run left in place or moved, each read back from a copy of it and its
 // companions at its new place: every committed row must be there, and no other. `read` counts
 // the databases read back.
+// `apart_may_remain`: the run was killed, or every system call or every platform call failed
+// from some point on, so a database may still be at its old place with companions that its move
+// took ahead of it to the new place, and nothing brought them back; it is read with them from
+// there.
 std::vector<std::string> check_databases(const std::vector<database_made>& made, const conservation_result& kept,
-                                         int& read);
+                                         int& read, bool apart_may_remain = false);
 
 // Every database together with the companions it had before the runs (journal, WAL, shared
 // memory), wherever the runs left it: in place, moved or in the trash; and each reads back every
