@@ -87,9 +87,9 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
 }
 
 // The first run has put its copy in place and looked at the source, and is about to remove it;
-// a second run meets that copy, finds it whole and the source's own, and ends the move by
-// removing the source itself. The first run's removal then finds no source: its copy is the
-// file's only place and stays.
+// a second run meets that copy, finds it whole but not its own, and ends the move by sending the
+// source to the trash. The first run's removal then finds no source: its copy stays, and the
+// original stays restorable from the trash.
 TEST(concurrent_moves, a_copy_that_another_run_finished_with_stays_when_its_source_is_gone) {
     for (const bool no_tmpfile : {false, true}) {
         SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
@@ -110,7 +110,9 @@ TEST(concurrent_moves, a_copy_that_another_run_finished_with_stays_when_its_sour
         EXPECT_EQ(listing(d), std::vector<std::string>{"g.wav"});
         EXPECT_EQ(read_file(d / "g.wav"), "g");
         EXPECT_TRUE(listing(s).empty());
-        EXPECT_FALSE(fs::exists(box.trash / "files"));
+        EXPECT_EQ(listing(box.trash / "files"), std::vector<std::string>{"g.wav"});
+        EXPECT_EQ(read_file(box.trash / "files" / "g.wav"), "g");
+        EXPECT_EQ(listing(box.trash / "info"), std::vector<std::string>{"g.wav.trashinfo"});
     }
 }
 
