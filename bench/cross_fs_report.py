@@ -109,8 +109,10 @@ PROTOCOL = [
 
 CANNOT_PROMISE = [
     "A kill or a power loss after a copy is linked in and before its source is removed leaves "
-    "the file whole in both places. A later run meets it as a clash at the target and asks: "
-    "Yes sends the copy at the target to the trash and moves the source again, No leaves both.",
+    "the file whole in both places. A later run that finds at the target the same size, "
+    "modification time (within the drive's time granularity) and bytes keeps that copy and sends "
+    "the source to the trash rather than remove it, since it did not write the copy itself; "
+    "anything else there is a clash, and it asks.",
     "A writer that holds the source open and writes after the last check (made just before the "
     "removal) writes into the removed file, and those bytes are lost, as with `mv`. A writer "
     "appending during the copy is caught and the source stays; a rewrite that keeps the size "
