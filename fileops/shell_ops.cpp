@@ -1,8 +1,5 @@
 #include "fileops/shell_ops.h"
 
-namespace {
-// One path as a shell path list: the path, a NUL that ends it and a NUL that ends the list
-// (the string's own terminator follows them).
 std::u16string path_list(const std::u16string& path) {
     std::u16string list = path;
     list.push_back(u'\0');
@@ -10,6 +7,7 @@ std::u16string path_list(const std::u16string& path) {
     return list;
 }
 
+namespace {
 // The shell's answer as one boolean: an abort wins over any return value.
 bool run_shell(SHFILEOPSTRUCTW& op) {
     const int result = os().SHFileOperationW(&op);

@@ -20,6 +20,7 @@ and python3-pyatspi belong to /usr/bin/python3, which runs this file.
 """
 
 import argparse
+import contextlib
 import os
 import signal
 import subprocess
@@ -153,8 +154,7 @@ def run_boxes(world, program, steps, failures, extra=None):
     """Starts the program with no terminal and goes through `steps`, each (expected box,
     answer); returns the exit code."""
     import atspi_boxes
-    process = world.start(program, extra)
-    try:
+    with started(world, program, extra) as process:
         previous = None
         for number, (expected, how) in enumerate(steps, 1):
             what = f"box {number} ({expected[2][:30]!r}...)"
@@ -165,11 +165,20 @@ def run_boxes(world, program, steps, failures, extra=None):
             check_box(failures, box, expected, what)
             answer(box, how)
             previous = box
+    return desktop_world.wait_exit(process)
+
+
+@contextlib.contextmanager
+def started(world, program, extra=None, wrapper=()):
+    """The program started with no terminal, for a case to follow through its boxes: where the
+    case fails midway (an exception), the run is killed, so that it outlives no case."""
+    process = world.start(program, extra, wrapper)
+    try:
+        yield process
     except BaseException:
         process.kill()
         process.wait(timeout=30)
         raise
-    return desktop_world.wait_exit(process)
 
 
 def ended(process, world):
@@ -188,14 +197,19 @@ def check_untouched(failures, world, before, what=None, err=b""):
     failures.expect(f"{prefix}standard output and error", world.output(), (b"", err))
 
 
+def put_old_profile(world):
+    """OLD_PROFILE in HOME; HOME's tree."""
+    for relative, content in OLD_PROFILE.items():
+        world.put(relative, content)
+    return world.tree()
+
+
 # -- cases -------------------------------------------------------------------------------------
 
 def case_cancel_at_welcome(world, program, failures):
     """Cancel, Escape and Alt+C on the welcome box end the run with exit code 1, touching
     nothing."""
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    before = world.tree()
+    before = put_old_profile(world)
     for how in (("click", "Cancel"), ("key", "Escape"), ("key", "alt+c")):
         code = run_boxes(world, program, [(BOXES["welcome"], how)], failures)
         failures.expect(f"exit code after {how}", code, 1)
@@ -221,11 +235,8 @@ def case_a_theme_without_the_icon(world, program, failures):
     """Where the icon theme lacks the program's icon, the box shows as before, in the taskbar,
     with no icon of the program's and not a word on the diagnostic streams."""
     import atspi_boxes
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    before = world.tree()
-    process = world.start(program, {"XDG_DATA_DIRS": share_without_hicolor(world.root)})
-    try:
+    before = put_old_profile(world)
+    with started(world, program, {"XDG_DATA_DIRS": share_without_hicolor(world.root)}) as process:
         box = atspi_boxes.next_box(process)
         if box is None:
             failures.append(f"the welcome box did not show ({ended(process, world)})")
@@ -233,10 +244,6 @@ def case_a_theme_without_the_icon(world, program, failures):
         failures.expect("kept off the taskbar", "_NET_WM_STATE_SKIP_TASKBAR" in box.x_states, False)
         failures.expect("its icon", box.x_icon, None)
         box.click("Cancel")
-    except BaseException:
-        process.kill()
-        process.wait(timeout=30)
-        raise
     failures.expect("exit code", desktop_world.wait_exit(process), 1)
     check_untouched(failures, world, before)
 
@@ -352,16 +359,13 @@ def case_buttons_in_the_users_language(world, program, failures):
     if not os.path.exists(os.path.join(locales, "de_DE.UTF-8", "LC_MESSAGES")):
         failures.append(f"localedef could not make the German locale: {made.stdout}{made.stderr}")
         return
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    before = world.tree()
-    process = world.start(program, {"LANG": "de_DE.UTF-8", "LOCPATH": locales})
+    before = put_old_profile(world)
     expected = [
         (TEXTS["trash_welcome_text"], ["OK", "Abbrechen"], ["<Alt>o", "<Alt>a"], "Return"),
         (TEXTS["lark_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+n"),
         (TEXTS["summit_question_text"], ["Ja", "Nein", "Abbrechen"], ["<Alt>j", "<Alt>n", "<Alt>a"], "alt+a"),
     ]
-    try:
+    with started(world, program, {"LANG": "de_DE.UTF-8", "LOCPATH": locales}) as process:
         previous = None
         for number, (text, buttons, mnemonics, keys) in enumerate(expected, 1):
             box = atspi_boxes.next_box(process, previous)
@@ -373,10 +377,6 @@ def case_buttons_in_the_users_language(world, program, failures):
             failures.expect(f"box {number}: mnemonics", box.mnemonics, mnemonics)
             box.key(keys)
             previous = box
-    except BaseException:
-        process.kill()
-        process.wait(timeout=30)
-        raise
     failures.expect("exit code after Abbrechen", desktop_world.wait_exit(process), 1)
     check_untouched(failures, world, before)
 
@@ -474,8 +474,7 @@ def case_display_lost_during_a_move(world, program, failures):
     desktop_world.require("/usr/bin/strace", "strace")
     moved = put_long_move(world)
     with own_display() as display:
-        process = world.start(program, extra=UNDER_STRACE, wrapper=SLOW_RENAMES)
-        try:
+        with started(world, program, UNDER_STRACE, SLOW_RENAMES) as process:
             previous = None
             for expected, keys in LEAD_TO_THE_MOVE:
                 box = atspi_boxes.next_box(process, previous)
@@ -496,10 +495,6 @@ def case_display_lost_during_a_move(world, program, failures):
             # could both take its number.
             display.server.terminate()
             display.server.wait(timeout=30)
-        except BaseException:
-            process.kill()
-            process.wait(timeout=30)
-            raise
         code = desktop_world.wait_exit(process)
     failures.expect("exit code", code, 0)
     failures.expect("the files after the run", misplaced(world, moved), ALL_IN_PLACE)
@@ -509,9 +504,7 @@ def case_display_lost_during_a_move(world, program, failures):
 def case_a_display_that_never_answers(world, program, failures):
     """An X server that accepts the connection and never answers (stopped) is given up after a
     few seconds: the welcome box shows on the terminal, and answers as before."""
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    before = world.tree()
+    before = put_old_profile(world)
     with own_display() as display:
         os.kill(display.server.pid, signal.SIGSTOP)
         run = world.start_on_terminal(program, {"DISPLAY": display.name})
@@ -533,9 +526,7 @@ def case_fallbacks(world, program, failures):
     """Where the desktop face cannot serve, or the terminal face is asked for, the terminal
     dialog shows as before, and nothing reaches the diagnostic streams."""
     import atspi_boxes
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    before = world.tree()
+    before = put_old_profile(world)
     live = os.environ["DISPLAY"]
     rows = [
         ("no display", {"DISPLAY": None, "WAYLAND_DISPLAY": None}),
@@ -632,8 +623,7 @@ def case_a_double_click_answers_one_box(world, program, failures):
     import atspi_boxes
     first, second = None, None
     with own_display(window_manager_home=window_manager_home(world)):
-        process = world.start(program)
-        try:
+        with started(world, program) as process:
             questions = two_clashes(world)
             previous = lead_to_the_move(world, process, failures)
             if previous is None:
@@ -659,10 +649,6 @@ def case_a_double_click_answers_one_box(world, program, failures):
                 failures.append(f"no summary ({ended(process, world)})")
                 return
             summary_box.click("OK")
-        except BaseException:
-            process.kill()
-            process.wait(timeout=30)
-            raise
         failures.expect("exit code", desktop_world.wait_exit(process), 0)
     first_name = "Kick.wav" if "Kick.wav" in first.texts[0] else "Hats.wav"
     second_name = "Hats.wav" if first_name == "Kick.wav" else "Kick.wav"
@@ -687,12 +673,9 @@ def case_a_second_enter_answers_no_box(world, program, failures):
     manager gives the Lark question the focus as it appears, and it takes no key yet; it is
     still there, unanswered, and Cancel then ends the run with nothing changed."""
     import atspi_boxes
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    before = world.tree()
+    before = put_old_profile(world)
     with own_display(window_manager_home=window_manager_home(world)):
-        process = world.start(program)
-        try:
+        with started(world, program) as process:
             welcome = atspi_boxes.next_box(process)
             if welcome is None:
                 failures.append(f"the welcome box did not show ({ended(process, world)})")
@@ -705,10 +688,6 @@ def case_a_second_enter_answers_no_box(world, program, failures):
                 return
             check_box_text(failures, question, BOXES["lark question"], "the box after the welcome box")
             question.click("Cancel")
-        except BaseException:
-            process.kill()
-            process.wait(timeout=30)
-            raise
         failures.expect("exit code", desktop_world.wait_exit(process), 1)
     check_untouched(failures, world, before)
 
@@ -810,13 +789,6 @@ def lead_to(world, program, failures, lead, extra=None, wrapper=()):
         exit_within(process, 0)
         raise
     return process, previous
-
-
-def put_old_profile(world):
-    """OLD_PROFILE in HOME; HOME's tree."""
-    for relative, content in OLD_PROFILE.items():
-        world.put(relative, content)
-    return world.tree()
 
 
 # The boxes in front of each box a case meets, and that box (answered by the case).
@@ -1044,8 +1016,7 @@ def case_a_long_name_fits_the_screen(world, program, failures):
     question = clash(LONG_NAME, os.path.join(world.docs, "Tivalde", "Sound Banks", LONG_NAME),
                      os.path.join(world.docs, "Tivalde", "Lark", "Sound Banks", LONG_NAME))
     with own_display(size, window_manager_home(world)):
-        process = world.start(program)
-        try:
+        with started(world, program) as process:
             previous = lead_to_the_move(world, process, failures)
             box = atspi_boxes.next_box(process, previous) if previous else None
             if box is None:
@@ -1060,10 +1031,6 @@ def case_a_long_name_fits_the_screen(world, program, failures):
                 return
             check_box_text(failures, last, NOTHING_DONE, "the last box")
             last.click("OK")
-        except BaseException:
-            process.kill()
-            process.wait(timeout=30)
-            raise
         failures.expect("exit code", desktop_world.wait_exit(process), 0)
     failures.expect("the old file stays", world.read(f"Documents/Tivalde/Sound Banks/{LONG_NAME}"), "old kick")
     failures.expect("the new file stays", world.read(f"Documents/Tivalde/Lark/Sound Banks/{LONG_NAME}"), "new kick")
@@ -1091,8 +1058,7 @@ def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
     for relative, content in EVERYTHING_PROFILE.items():
         world.put(relative, content)
     with own_display(size, window_manager_home(world)):
-        process = world.start(program, {"GDK_SCALE": "2"})
-        try:
+        with started(world, program, {"GDK_SCALE": "2"}) as process:
             previous = lead_to_the_move(world, process, failures)
             box = atspi_boxes.next_box(process, previous, timeout=60) if previous else None
             if box is None:
@@ -1104,10 +1070,6 @@ def case_a_long_summary_fits_a_scaled_screen(world, program, failures):
             failures.expect("the summary's lines", len([line for line in lines if line.startswith("- ")]), 19)
             check_on_the_screen(failures, box, screen_of(size), OK_ONLY, scale=2)
             box.mouse_click("OK", scale=2)
-        except BaseException:
-            process.kill()
-            process.wait(timeout=30)
-            raise
         failures.expect("exit code", desktop_world.wait_exit(process), 0)
 
 

@@ -77,6 +77,19 @@ def remove_root(root):
         raise RuntimeError(f"refusing to remove {root}")
 
 
+def wait_for_probe(command, env, answered, server, stop, failure, deadline):
+    """Runs `command` (a client of the display) until `answered` holds of its result; where
+    `server` ends or `deadline` passes first, calls `stop` and raises `failure`."""
+    while True:
+        probe = subprocess.run(command, env=env, capture_output=True, text=True, timeout=10)
+        if answered(probe):
+            return
+        if time.monotonic() > deadline or server.poll() is not None:
+            stop()
+            raise RuntimeError(failure)
+        time.sleep(0.05)
+
+
 class VirtualDisplay:
     """An Xvfb of its own: the server picks a free number and reports it through -displayfd."""
 
@@ -104,15 +117,9 @@ class VirtualDisplay:
         # run of the program ends), and a client that connects meanwhile, the next run, is
         # refused (ECONNREFUSED), so GTK cannot open the display. The world is also handed over
         # only once a client gets through.
-        env = dict(os.environ, DISPLAY=self.name)
-        while True:
-            probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True, timeout=10)
-            if probe.returncode == 0:
-                break
-            if time.monotonic() > deadline or self.server.poll() is not None:
-                self.stop()
-                raise RuntimeError(f"Xvfb on {self.name} accepts no connection")
-            time.sleep(0.05)
+        wait_for_probe(["xdotool", "getdisplaygeometry"], dict(os.environ, DISPLAY=self.name),
+                       lambda probe: probe.returncode == 0, self.server, self.stop,
+                       f"Xvfb on {self.name} accepts no connection", deadline)
 
     def stop(self):
         if self.server.poll() is None:
@@ -135,16 +142,9 @@ class WindowManager:
         self.process = subprocess.Popen(["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         start_new_session=True)
-        deadline = time.monotonic() + DISPLAY_TIMEOUT
-        while True:
-            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-                                   text=True, timeout=10)
-            if "window id" in probe.stdout:
-                break
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                self.stop()
-                raise RuntimeError(f"xfwm4 did not take the display {display}")
-            time.sleep(0.05)
+        wait_for_probe(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env, lambda probe: "window id" in probe.stdout,
+                       self.process, self.stop, f"xfwm4 did not take the display {display}",
+                       time.monotonic() + DISPLAY_TIMEOUT)
 
     def stop(self):
         # The session, the window manager and the settings daemon share the group it started.

@@ -40,9 +40,17 @@ int answered(UINT type, const std::string& caption, const char* action, const ch
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : -1;
 }
 
-TEST(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
+// Each box shows in a sandbox (HOME and the XDG folders of its own), on the desktop face.
+class gtk_message_box : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(posix::dialog_face(), posix::face::desktop)
+            << "the desktop face does not serve here: no display, or no GTK";
+    }
     sandbox box;
-    ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
+};
+
+TEST_F(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
     struct answer_case {
         UINT type;
         const char* action;
@@ -83,9 +91,7 @@ TEST(gtk_message_box, keys_and_the_close_button_give_the_windows_results) {
 
 // For its first moment on the screen a box takes no key and no close: what is pressed then was
 // meant for what was there before. The box stays, unanswered, and answers once it takes input.
-TEST(gtk_message_box, keys_pressed_as_it_appears_do_not_answer) {
-    sandbox box;
-    ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
+TEST_F(gtk_message_box, keys_pressed_as_it_appears_do_not_answer) {
     struct early_case {
         UINT type;
         const char* early;
@@ -111,9 +117,7 @@ TEST(gtk_message_box, keys_pressed_as_it_appears_do_not_answer) {
     if (told < number) std::printf("%d of %d early presses came too late to tell anything\n", number - told, number);
 }
 
-TEST(gtk_message_box, what_it_cannot_show_gives_zero_at_once) {
-    sandbox box;
-    ASSERT_EQ(posix::dialog_face(), posix::face::desktop) << "the desktop face does not serve here: no display, or no GTK";
+TEST_F(gtk_message_box, what_it_cannot_show_gives_zero_at_once) {
     std::u16string broken = u"broken ";
     broken.push_back(static_cast<char16_t>(0xDC00));
     EXPECT_EQ(native_platform().MessageBoxW(nullptr, broken.c_str(), u"Box", MB_OK), 0);

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "tests/lost/lost_harness.h"
+#include "tests/lost/refused_run.h"
 
 namespace lost {
 namespace {
@@ -87,11 +88,7 @@ bool keep_failures() { return env_number("TIVALDE_LOST_KEEP", 0) != 0; }
 reference clean_reference(const run_choice& c) {
     reference ref;
     prepared p = prepare(c);
-    if (!p.refusal.empty()) {
-        ADD_FAILURE() << report(c, p, "not run", {p.refusal});
-        remove_sandbox(p.sb);
-        return ref;
-    }
+    if (refused(c, p)) return ref;
     run_setup setup = p.setup;
     setup.no_disk_sync = true;
     setup.clock_stands = true;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "tests/lost/lost_harness.h"
+#include "tests/lost/refused_run.h"
 
 namespace lost {
 namespace {
@@ -200,11 +201,7 @@ TEST(HostileOutput, OutputThatCannotBeWrittenChangesNothingElse) {
     for (long k = 0; k < profiles; ++k) {
         const run_choice c = profile(first + static_cast<std::uint64_t>(k));
         prepared ref_world = prepare(c);
-        if (!ref_world.refusal.empty()) {
-            ADD_FAILURE() << report(c, ref_world, "not run", {ref_world.refusal});
-            remove_sandbox(ref_world.sb);
-            continue;
-        }
+        if (refused(c, ref_world)) continue;
         const whole_run ref = run_whole_program(ref_world.sb, output::read_to_the_end);
         const world ref_after = observe(ref_world.sb);
         const conservation_result ref_kept =
@@ -223,11 +220,7 @@ TEST(HostileOutput, OutputThatCannotBeWrittenChangesNothingElse) {
 
         for (const output where : {output::reader_gone, output::reader_leaves_after_three_lines, output::full_disk}) {
             prepared p = prepare(c);
-            if (!p.refusal.empty()) {
-                ADD_FAILURE() << report(c, p, "not run", {p.refusal});
-                remove_sandbox(p.sb);
-                continue;
-            }
+            if (refused(c, p)) continue;
             const whole_run r = run_whole_program(p.sb, where);
             const world after = observe(p.sb);
             const conservation_result kept =

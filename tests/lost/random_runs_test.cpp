@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/lost/lost_harness.h"
+#include "tests/lost/refused_run.h"
 #include "tests/lost/trash_tools.h"
 
 namespace lost {
@@ -52,11 +53,7 @@ TEST(NothingLost, RandomProfilesAnswersAndClashes) {
     for (long i = 0; i < runs; ++i) {
         const run_choice c = choose(first + static_cast<std::uint64_t>(i));
         prepared p = prepare(c);
-        if (!p.refusal.empty()) {
-            ADD_FAILURE() << report(c, p, "not run", {p.refusal});
-            remove_sandbox(p.sb);
-            continue;
-        }
+        if (refused(c, p)) continue;
         files += p.counts.files + p.counts.links;
         databases += static_cast<long>(p.counts.databases.size());
         hostile += p.sb.hostile_environment;

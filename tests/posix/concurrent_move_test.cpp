@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
@@ -86,6 +87,14 @@ TEST(concurrent_moves, no_run_takes_another_runs_copy) {
     }
 }
 
+// g.wav alone in the old sound-bank folder, and the target folder beside it: {source, target}.
+std::pair<fs::path, fs::path> one_bank_to_move(const sandbox& box) {
+    const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
+    write_file(s / "g.wav", "g");
+    fs::create_directories(d);
+    return {s, d};
+}
+
 // The first run has put its copy in place and looked at the source, and is about to remove it;
 // a second run meets that copy, finds it whole but not its own, and ends the move by sending the
 // source to the trash. The first run's removal then finds no source: its copy stays, and the
@@ -94,9 +103,7 @@ TEST(concurrent_moves, a_copy_that_another_run_finished_with_stays_when_its_sour
     for (const bool no_tmpfile : {false, true}) {
         SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
         sandbox box;
-        const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
-        write_file(s / "g.wav", "g");
-        fs::create_directories(d);
+        const auto [s, d] = one_bank_to_move(box);
         const move_paths paths{s.string(), d.string(), (box.root / "no terminal").string()};
         concurrent_run first = start_run(paths, {hold_point::removal, false, true, no_tmpfile});
         ASSERT_TRUE(wait_until_held(first));
@@ -150,9 +157,7 @@ TEST(concurrent_moves, a_copy_stays_when_the_last_look_meets_another_runs_remova
     for (const bool no_tmpfile : {false, true}) {
         SCOPED_TRACE(no_tmpfile ? "temporary names" : "unnamed copies");
         sandbox box;
-        const fs::path s = box.root / "Lark" / "Sound Banks", d = box.root / "Sound Banks";
-        write_file(s / "g.wav", "g");
-        fs::create_directories(d);
+        const auto [s, d] = one_bank_to_move(box);
         struct stat folder {};
         ASSERT_EQ(::stat(s.c_str(), &folder), 0);
         meeting = {(d / "g.wav").string(), folder.st_dev, folder.st_ino, false};

@@ -1,19 +1,8 @@
 #include "tests/posix/shell_calls.h"
 
-namespace {
-
-std::u16string list_of(const std::u16string& path) {
-    std::u16string l = path;
-    l.push_back(u'\0');
-    l.push_back(u'\0');
-    return l;
-}
-
-}  // namespace
-
 shell_result shell_move(const std::u16string& from, const std::u16string& to, FILEOP_FLAGS flags,
                         const char16_t* title) {
-    const std::u16string f = list_of(from), t = list_of(to);
+    const std::u16string f = path_list(from), t = path_list(to);
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_MOVE;
     op.pFrom = f.c_str();
@@ -25,7 +14,7 @@ shell_result shell_move(const std::u16string& from, const std::u16string& to, FI
 }
 
 shell_result shell_delete(const std::u16string& path, FILEOP_FLAGS flags) {
-    const std::u16string f = list_of(path);
+    const std::u16string f = path_list(path);
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;
     op.pFrom = f.c_str();
