@@ -2,20 +2,18 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 
 #include "app/session.h"
 #include "platform/posix/run/stop_signals.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
+#include "tests/lost/child_report.h"
 #include "tests/lost/text_forms.h"
 #include "tests/posix/byte_fields.h"
 #include "tests/posix/disk_call_recorder.h"
@@ -69,15 +67,6 @@ using power_cut::recorded_disk_calls;
 
 void put(std::string& buf, std::uint32_t v) { byte_fields::put_number(buf, v); }
 void put(std::string& buf, const std::string& s) { byte_fields::put_text<std::uint32_t>(buf, s); }
-
-void write_all_to(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 [[noreturn]] void child(const sandbox& sb, const run_setup& setup, const std::string& tty, int report) {
     ::setsid();  // no controlling terminal: nothing can reach the developer's own
@@ -223,27 +212,12 @@ run_record run_program(const sandbox& sb, const run_setup& setup) {
         child(sb, setup, tty, pipe_fds[1]);
     }
     ::close(pipe_fds[1]);
-    std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(watchdog_seconds);
-    for (;;) {
-        pollfd fds[2] = {{pipe_fds[0], POLLIN, 0}, {master, POLLIN, 0}};
-        ::poll(fds, 2, 200);
-        if (fds[1].revents & POLLIN) {
-            drain(master, r.terminal);
-            typist.answer_new_prompts(master, r.terminal);
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            char buf[65536];
-            const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            report.append(buf, static_cast<std::size_t>(n));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            r.hung = true;
-            break;
-        }
-    }
+    const child_report got = read_child_report(pid, pipe_fds[0], watchdog_seconds, master, [&] {
+        drain(master, r.terminal);
+        typist.answer_new_prompts(master, r.terminal);
+    });
+    const std::string& report = got.bytes;
+    r.hung = got.hung;
     int status = 0;
     ::waitpid(pid, &status, 0);
     drain(master, r.terminal);
