@@ -4,130 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
 #include <map>
 #include <set>
 
 namespace lost {
 namespace {
 
-constexpr long never = LONG_MAX;
-
-// A file or folder of the model: one life of an inode number.
-struct node {
-    file_id key;
-    bool folder = false;
-    bool at_start = false;
-    int copy_of = -1;  // the node its bytes were copied from
-    bool written = false;
-};
-
-struct step {
-    disk_change change;
-    int object = -1, dir = -1, new_dir = -1, from = -1;
-    std::string name, new_name;
-    std::uint64_t dev = 0;  // fs_synced
-    bool fuse = false;
-    std::size_t call = 0;   // index into the recorded calls
-};
-
-using folder_entries = std::map<int, std::map<std::string, int>>;
-
-struct model {
-    std::vector<node> nodes;
-    std::map<file_id, int> live;  // what each inode number names now
-    folder_entries start;
-    std::vector<step> steps;
-    std::vector<std::string> trashes;
-
-    int add(const file_id& key, bool folder, bool at_start) {
-        nodes.push_back({key, folder, at_start, -1, false});
-        live[key] = static_cast<int>(nodes.size()) - 1;
-        return live[key];
-    }
-    int id(const file_id& key, bool folder = false) {
-        const auto it = live.find(key);
-        return it != live.end() ? it->second : add(key, folder, false);
-    }
-    // The node a copy's bytes first came from.
-    int origin(int n) const {
-        for (int hops = 0; n >= 0 && nodes[static_cast<std::size_t>(n)].copy_of >= 0 && hops < 64; ++hops)
-            n = nodes[static_cast<std::size_t>(n)].copy_of;
-        return n;
-    }
-};
-
-model build_model(const start_tree& start, const std::vector<disk_call>& calls) {
-    model m;
-    m.trashes = start.trashes;
-    m.add(start.root, true, true);
-    for (const start_entry& e : start.entries) {
-        const int dir = m.id(e.dir, true);
-        const auto known = m.live.find(e.object);
-        const int object = known != m.live.end() ? known->second : m.add(e.object, e.folder, true);
-        m.start[dir][e.name] = object;
-    }
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const disk_call& c = calls[i];
-        step s;
-        s.change = c.change;
-        s.call = i;
-        s.name = c.name;
-        s.new_name = c.new_name;
-        if (c.change == disk_change::made || (c.change == disk_change::name_added && c.fresh))
-            s.object = m.add(c.object, c.folder, false);
-        else if (c.change == disk_change::fs_synced)
-            s.dev = c.object.dev;
-        else
-            s.object = m.id(c.object, c.folder);
-        if (c.change == disk_change::name_added || c.change == disk_change::name_removed ||
-            c.change == disk_change::renamed)
-            s.dir = m.id(c.dir, true);
-        if (c.change == disk_change::renamed) s.new_dir = m.id(c.new_dir, true);
-        if (c.from != file_id{}) s.from = m.id(c.from);
-        // A file's first write says what it copies; until then, what was in hand when it was made.
-        if (c.change == disk_change::written) {
-            node& n = m.nodes[static_cast<std::size_t>(s.object)];
-            if (!n.at_start && !n.written) n.copy_of = s.from != s.object ? s.from : -1;
-            n.written = true;
-        }
-        if (s.object >= 0 && s.from >= 0 && !c.folder &&
-            (c.change == disk_change::made || (c.change == disk_change::name_added && c.fresh)))
-            m.nodes[static_cast<std::size_t>(s.object)].copy_of = s.from;
-        s.fuse = c.fuse;
-        m.steps.push_back(s);
-    }
-    return m;
-}
-
-// The first step after `i` that puts on disk what `i` did to folder `dir` (its names) or to
-// file `file` (its bytes); `never` when none does.
-long landing(const model& m, std::size_t i, int dir, int file) {
-    const std::uint64_t dev = m.nodes[static_cast<std::size_t>(dir >= 0 ? dir : file)].key.dev;
-    for (std::size_t j = i + 1; j < m.steps.size(); ++j) {
-        const step& s = m.steps[j];
-        if (s.change == disk_change::fs_synced && !s.fuse && s.dev == dev) return static_cast<long>(j);
-        if (dir >= 0 && s.change == disk_change::folder_synced && s.object == dir) return static_cast<long>(j);
-        if (file >= 0 && s.change == disk_change::file_synced && s.object == file) return static_cast<long>(j);
-    }
-    return never;
-}
-
-// When each step is on disk. A rename is atomic, so there are two worst cases: each rename not
-// yet on disk until its new folder is synced (`renames_late`), or each rename on disk at once.
-std::vector<long> landings(const model& m, bool renames_late) {
-    std::vector<long> at(m.steps.size(), 0);
-    for (std::size_t i = 0; i < m.steps.size(); ++i) {
-        const step& s = m.steps[i];
-        switch (s.change) {
-        case disk_change::name_added: at[i] = landing(m, i, s.dir, -1); break;
-        case disk_change::renamed: at[i] = renames_late ? landing(m, i, s.new_dir, -1) : static_cast<long>(i); break;
-        case disk_change::written: at[i] = landing(m, i, -1, s.object); break;
-        default: at[i] = static_cast<long>(i); break;
-        }
-    }
-    return at;
-}
+using power_cut::folder_entries;
+using power_cut::model;
+using power_cut::step;
 
 void apply(folder_entries& entries, const step& s) {
     switch (s.change) {

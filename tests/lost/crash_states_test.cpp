@@ -42,7 +42,7 @@ start_tree small_tree() {
 }
 
 disk_call added(file_id dir, const char* name, file_id object, const char* call, bool folder = false) {
-    disk_call c{0, call, disk_change::name_added, object, true, folder, dir, name, {}, "", {}, false};
+    disk_call c{0, call, disk_change::name_added, object, true, folder, dir, name, {}, "", {}, false, "", ""};
     return c;
 }
 // Another name for a file there already (linkat).
@@ -52,21 +52,21 @@ disk_call linked(file_id dir, const char* name, file_id object, const char* call
     return c;
 }
 disk_call removed(file_id dir, const char* name, file_id object, const char* call) {
-    return {0, call, disk_change::name_removed, object, false, false, dir, name, {}, "", {}, false};
+    return {0, call, disk_change::name_removed, object, false, false, dir, name, {}, "", {}, false, "", ""};
 }
 disk_call renamed(file_id dir, const char* name, file_id new_dir, const char* new_name, file_id object,
                   const char* call) {
-    return {0, call, disk_change::renamed, object, false, false, dir, name, new_dir, new_name, {}, false};
+    return {0, call, disk_change::renamed, object, false, false, dir, name, new_dir, new_name, {}, false, "", ""};
 }
 disk_call written(file_id object, file_id source, const char* call) {
-    return {0, call, disk_change::written, object, false, false, {}, "", {}, "", source, false};
+    return {0, call, disk_change::written, object, false, false, {}, "", {}, "", source, false, "", ""};
 }
 disk_call synced(file_id object, bool folder, const char* call) {
     return {0, call, folder ? disk_change::folder_synced : disk_change::file_synced, object, false, folder, {}, "",
-            {}, "", {}, false};
+            {}, "", {}, false, "", ""};
 }
 disk_call fs_synced(file_id on, bool fuse, const char* call) {
-    return {0, call, disk_change::fs_synced, on, false, false, {}, "", {}, "", {}, fuse};
+    return {0, call, disk_change::fs_synced, on, false, false, {}, "", {}, "", {}, fuse, "", ""};
 }
 
 struct trace_case {

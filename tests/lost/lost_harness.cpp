@@ -1,21 +1,19 @@
 #include "tests/lost/lost_harness.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
 #include "platform/win32_api.h"
+#include "tests/lost/child_report.h"
 #include "tests/lost/diagnostic_actions.h"
 #include "tests/lost/text_forms.h"
 
@@ -69,36 +67,16 @@ std::string look_up_in_a_child(const std::vector<KNOWNFOLDERID>& ids, std::vecto
             bytes += (hr == S_OK ? utf8(from_wide(path)) : std::string()) + '\0';
             native_platform().CoTaskMemFree(path);
         }
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fds[1], bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
+        write_all_to(fds[1], bytes);
         ::_exit(0);
     }
     ::close(fds[1]);
-    std::string bytes;
-    bool hung = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(lookup_watchdog_seconds);
-    for (;;) {
-        pollfd fd{fds[0], POLLIN, 0};
-        ::poll(&fd, 1, 200);
-        if (fd.revents & (POLLIN | POLLHUP)) {
-            char buf[4096];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            hung = true;
-            break;
-        }
-    }
+    const child_report report = read_child_report(pid, fds[0], lookup_watchdog_seconds);
+    const std::string& bytes = report.bytes;
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (hung) return "the layer's folder lookup hung and was killed";
+    if (report.hung) return "the layer's folder lookup hung and was killed";
     std::size_t at = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::size_t end = bytes.find('\0', at);

@@ -2,22 +2,21 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
+#include <cstdint>
 
 #include "app/session.h"
 #include "platform/posix/run/stop_signals.h"
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/posix/dialogs/terminal.h"
-#include "tests/lost/call_recorder.h"
+#include "tests/lost/child_report.h"
 #include "tests/lost/text_forms.h"
+#include "tests/posix/byte_fields.h"
+#include "tests/posix/disk_call_recorder.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/recording_platform.h"
 #include "tests/support/terminal_prompts.h"
@@ -62,20 +61,12 @@ long calls_counted(const syscall_fault& fault) {
     return posix::syscall_count_of(s.which, s.is);
 }
 
-void put(std::string& buf, std::uint32_t v) { buf.append(reinterpret_cast<const char*>(&v), 4); }
-void put(std::string& buf, const std::string& s) {
-    put(buf, static_cast<std::uint32_t>(s.size()));
-    buf += s;
-}
+using power_cut::decode_disk_calls;
+using power_cut::encode_disk_calls;
+using power_cut::recorded_disk_calls;
 
-void write_all_to(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void put(std::string& buf, std::uint32_t v) { byte_fields::put_number(buf, v); }
+void put(std::string& buf, const std::string& s) { byte_fields::put_text<std::uint32_t>(buf, s); }
 
 [[noreturn]] void child(const sandbox& sb, const run_setup& setup, const std::string& tty, int report) {
     ::setsid();  // no controlling terminal: nothing can reach the developer's own
@@ -96,7 +87,7 @@ void write_all_to(int fd, const std::string& bytes) {
             return 0;
         };
     }
-    if (setup.record_disk_calls) record_disk_calls();
+    if (setup.record_disk_calls) power_cut::record_disk_calls();
 
     std::string report_bytes;
     if (setup.operation) {
@@ -148,34 +139,16 @@ void write_all_to(int fd, const std::string& bytes) {
 
 // --- the parent's side ---------------------------------------------------------------------
 
+// The report's fields: numbers of four bytes, texts after their length.
 struct reader {
-    const std::string& bytes;
-    std::size_t at = 0;
-    bool ok = true;
-    std::uint32_t u32() {
-        if (at + 4 > bytes.size()) {
-            ok = false;
-            return 0;
-        }
-        std::uint32_t v;
-        std::memcpy(&v, bytes.data() + at, 4);
-        at += 4;
-        return v;
-    }
-    std::string str() {
-        const std::uint32_t n = u32();
-        if (!ok || at + n > bytes.size()) {
-            ok = false;
-            return {};
-        }
-        std::string s = bytes.substr(at, n);
-        at += n;
-        return s;
-    }
+    byte_fields::taker in;
+    bool ok() const { return in.ok; }
+    std::uint32_t u32() { return in.number<std::uint32_t>(); }
+    std::string str() { return in.text<std::uint32_t>(); }
 };
 
 void decode_operation(const std::string& bytes, run_record& r) {
-    reader in{bytes};
+    reader in{{bytes}};
     r.shell_result = static_cast<int>(in.u32());
     r.shell_aborted = in.u32() != 0;
     r.layer_calls = in.u32();
@@ -183,7 +156,7 @@ void decode_operation(const std::string& bytes, run_record& r) {
 }
 
 void decode(const std::string& bytes, run_record& r) {
-    reader in{bytes};
+    reader in{{bytes}};
     in.u32();  // the exit code also comes from waitpid
     r.out = in.str();
     r.err = in.str();
@@ -191,7 +164,7 @@ void decode(const std::string& bytes, run_record& r) {
     r.layer_calls = in.u32();
     r.unexpected_box = in.u32() != 0;
     const std::uint32_t n = in.u32();
-    for (std::uint32_t i = 0; in.ok && i < n; ++i) {
+    for (std::uint32_t i = 0; in.ok() && i < n; ++i) {
         shown_box b;
         b.type = in.u32();
         b.text = in.str();
@@ -239,27 +212,12 @@ run_record run_program(const sandbox& sb, const run_setup& setup) {
         child(sb, setup, tty, pipe_fds[1]);
     }
     ::close(pipe_fds[1]);
-    std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(watchdog_seconds);
-    for (;;) {
-        pollfd fds[2] = {{pipe_fds[0], POLLIN, 0}, {master, POLLIN, 0}};
-        ::poll(fds, 2, 200);
-        if (fds[1].revents & POLLIN) {
-            drain(master, r.terminal);
-            typist.answer_new_prompts(master, r.terminal);
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            char buf[65536];
-            const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            report.append(buf, static_cast<std::size_t>(n));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            r.hung = true;
-            break;
-        }
-    }
+    const child_report got = read_child_report(pid, pipe_fds[0], watchdog_seconds, master, [&] {
+        drain(master, r.terminal);
+        typist.answer_new_prompts(master, r.terminal);
+    });
+    const std::string& report = got.bytes;
+    r.hung = got.hung;
     int status = 0;
     ::waitpid(pid, &status, 0);
     drain(master, r.terminal);

@@ -5,11 +5,10 @@
 // itself, since a sync of the whole drive counts for nothing there.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "platform/posix/kernel/syscalls.h"
 #include "platform/win32_api.h"
-#include "tests/posix/call_journal.h"
+#include "tests/posix/disk_call_recorder.h"
+#include "tests/posix/durability_judges.h"
 #include "tests/posix/fuse_drive.h"
 #include "tests/posix/sandbox.h"
 #include "tests/posix/shell_calls.h"
@@ -29,11 +28,12 @@ std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-bool made(const call_journal& j, const fs::path& folder) {
-    const fs::path real = fs::weakly_canonical(folder);
-    return std::any_of(j.steps.begin(), j.steps.end(),
-                       [&](const journal_step& s) { return s.kind == step_kind::mkdir && s.path == real; });
-}
+namespace fs = std::filesystem;
+using power_cut::disk_call_recording;
+using power_cut::made_folder;
+using power_cut::names_in_fresh_folders;
+using power_cut::sources_removed_too_soon;
+using power_cut::trash_entries_not_durable;
 
 // The demo's moves on one disk, each into folders that are not there yet.
 TEST(durability, every_folder_a_move_makes_is_durable_before_the_first_item_goes_in) {
@@ -64,7 +64,7 @@ TEST(durability, every_folder_a_move_makes_is_durable_before_the_first_item_goes
         SCOPED_TRACE(c.what);
         sandbox box;
         for (const std::string& f : c.files) write_file(box.root / f, "bytes of " + f);
-        call_journal journal;
+        disk_call_recording journal;
         if (c.made_by_the_core_first) {
             EXPECT_EQ(native_platform().SHCreateDirectoryExW(nullptr, wide(wide_path(box.root / c.to)), nullptr), 0);
         }
@@ -74,8 +74,8 @@ TEST(durability, every_folder_a_move_makes_is_durable_before_the_first_item_goes
             const fs::path arrived = box.root / c.made_folder / fs::path(f).filename();
             EXPECT_EQ(read_file(arrived), "bytes of " + f);
         }
-        EXPECT_TRUE(made(journal, box.root / c.made_folder));
-        EXPECT_EQ(joined(names_in_fresh_folders(journal)), "");
+        EXPECT_TRUE(made_folder(journal.calls(), box.root / c.made_folder));
+        EXPECT_EQ(joined(names_in_fresh_folders(journal.calls())), "");
     }
 }
 
@@ -89,12 +89,12 @@ TEST(durability, a_file_that_a_yes_replaces_is_durable_in_the_trash_before_the_n
         write_file(from / "Kick.wav", "new kick");
         write_file(to / "Kick.wav", "old kick");
         if (across) posix::fail_syscall(sys::renameat2, 1, EXDEV);
-        call_journal journal;
+        disk_call_recording journal;
         EXPECT_EQ(shell_move(wide_path(from) + u"\\*.*", wide_path(to), 0x5280 | FOF_NOCONFIRMATION).code, 0);
         EXPECT_EQ(read_file(to / "Kick.wav"), "new kick");
         EXPECT_EQ(read_file(box.trash / "files" / "Kick.wav"), "old kick");
-        EXPECT_EQ(joined(trash_entries_not_durable(journal)), "");
-        EXPECT_EQ(joined(names_in_fresh_folders(journal)), "");
+        EXPECT_EQ(joined(trash_entries_not_durable(journal.calls())), "");
+        EXPECT_EQ(joined(names_in_fresh_folders(journal.calls())), "");
     }
 }
 
@@ -117,14 +117,14 @@ TEST(durability, an_item_goes_into_the_trash_only_once_its_info_file_and_the_tra
         write_file(box.home / "Documents" / "old.wav", "old take");
         fs::create_directories(box.home / "Documents" / "Old Banks" / "deep");
         write_file(box.home / "Documents" / "Old Banks" / "deep" / "bank.wav", "bank");
-        call_journal journal;
+        disk_call_recording journal;
         EXPECT_EQ(shell_delete(wide_path(box.home / "Documents" / "old.wav")).code, 0);
         EXPECT_EQ(shell_delete(wide_path(box.home / "Documents" / "Old Banks")).code, 0);
         EXPECT_EQ(read_file(box.trash / "files" / "old.wav"), "old take");
         EXPECT_EQ(read_file(box.trash / "files" / "Old Banks" / "deep" / "bank.wav"), "bank");
         EXPECT_EQ(listing(box.trash / "info"), (std::vector<std::string>{"Old Banks.trashinfo", "old.wav.trashinfo"}));
-        EXPECT_EQ(joined(names_in_fresh_folders(journal)), "");
-        EXPECT_EQ(joined(trash_entries_not_durable(journal)), "");
+        EXPECT_EQ(joined(names_in_fresh_folders(journal.calls())), "");
+        EXPECT_EQ(joined(trash_entries_not_durable(journal.calls())), "");
     }
 }
 
@@ -145,14 +145,14 @@ TEST(durability, no_source_goes_before_its_copy_is_durable_on_a_fuse_drive) {
             write_file(from / "Pad.wav", "pad");
             write_file(from / "empty.wav", "");
             if (with_tmpfile_refused) posix::fail_syscall(sys::open_tmpfile, 1, EOPNOTSUPP, true);
-            call_journal journal;
+            disk_call_recording journal;
             const shell_result r = shell_move(wide_path(from) + u"\\*.*", wide_path(to));
             EXPECT_EQ(r.code, 0);
             EXPECT_EQ(listing(to), (std::vector<std::string>{"Kick.wav", "Pad.wav", "empty.wav"}));
             EXPECT_EQ(read_file(to / "Kick.wav"), std::string(300000, 'k'));
             EXPECT_TRUE(listing(from).empty());
-            EXPECT_EQ(joined(sources_removed_too_soon(journal, from, to, false)), "");
-            EXPECT_EQ(joined(names_in_fresh_folders(journal, false)), "");
+            EXPECT_EQ(joined(sources_removed_too_soon(journal.calls(), from, to)), "");
+            EXPECT_EQ(joined(names_in_fresh_folders(journal.calls())), "");
         }
     }
 }
@@ -162,11 +162,11 @@ TEST(durability, across_ordinary_file_systems_one_sync_still_serves_the_batch) {
     const fs::path from = box.root / "Lark" / "Sound Banks", to = box.root / "Tivalde" / "Sound Banks";
     for (int i = 0; i < 20; ++i) write_file(from / ("bank-" + std::to_string(i) + ".wav"), "bank " + std::to_string(i));
     posix::fail_syscall(sys::renameat2, 1, EXDEV);
-    call_journal journal;
+    disk_call_recording journal;
     EXPECT_EQ(shell_move(wide_path(from) + u"\\*.*", wide_path(to)).code, 0);
     EXPECT_EQ(listing(to).size(), 20u);
-    EXPECT_EQ(joined(sources_removed_too_soon(journal, from, to, true)), "");
-    EXPECT_EQ(joined(names_in_fresh_folders(journal)), "");
+    EXPECT_EQ(joined(sources_removed_too_soon(journal.calls(), from, to)), "");
+    EXPECT_EQ(joined(names_in_fresh_folders(journal.calls())), "");
     EXPECT_EQ(posix::syscall_count(sys::syncfs), 1);
 }
 
@@ -179,11 +179,11 @@ TEST(durability, a_drives_trash_made_on_first_use_is_durable_before_an_item_goes
         fuse_drive drive(kind, box.root / "drive.img", box.root / "drive");
         ASSERT_EQ(drive.error, "");
         write_file(drive.root / "Old Banks" / "bank.wav", "bank");
-        call_journal journal;
+        disk_call_recording journal;
         EXPECT_EQ(shell_delete(wide_path(drive.root / "Old Banks")).code, 0);
         EXPECT_EQ(read_file(drive.root / ".Trash-0" / "files" / "Old Banks" / "bank.wav"), "bank");
-        EXPECT_EQ(joined(names_in_fresh_folders(journal, false)), "");
-        EXPECT_EQ(joined(trash_entries_not_durable(journal)), "");
+        EXPECT_EQ(joined(names_in_fresh_folders(journal.calls())), "");
+        EXPECT_EQ(joined(trash_entries_not_durable(journal.calls())), "");
     }
 }
 

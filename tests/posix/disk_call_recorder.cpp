@@ -1,4 +1,4 @@
-#include "tests/lost/call_recorder.h"
+#include "tests/posix/disk_call_recorder.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -7,17 +7,19 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
+#include <filesystem>
 
 #include "platform/posix/kernel/syscalls.h"
+#include "tests/posix/byte_fields.h"
 
-namespace lost {
+namespace power_cut {
 namespace {
 
 // What a FUSE file system answers for statfs's f_type.
 constexpr unsigned long fuse_magic = 0x65735546;
 
 posix::syscall_table passed_to;  // the entries the recording ones replaced
+bool recording = false;
 std::vector<disk_call> calls_made;
 // What a write copies: the file read by the call just before it.
 file_id last_read;
@@ -74,7 +76,15 @@ struct named {
     file_id dir;
     std::string name;
     std::string shown;
+    std::string folder;  // the folder's path, its links resolved
 };
+
+// A folder's path as the kernel reaches it, for the judgements that know a folder by name.
+std::string resolved_folder(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
 
 named entry_of(int dirfd, const char* raw) {
     named e;
@@ -84,10 +94,14 @@ named entry_of(int dirfd, const char* raw) {
     const std::size_t slash = path.rfind('/');
     e.name = slash == std::string::npos ? path : path.substr(slash + 1);
     looked dir;
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         dir = dirfd == AT_FDCWD ? at(AT_FDCWD, ".", true) : of_fd(dirfd);
-    else
-        dir = at(dirfd, slash == 0 ? "/" : path.substr(0, slash), true);
+        e.folder = fd_path(dirfd);
+    } else {
+        const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+        dir = at(dirfd, folder, true);
+        e.folder = resolved_folder(folder[0] == '/' ? folder : fd_path(dirfd) + "/" + folder);
+    }
     e.ok = dir.ok && !e.name.empty();
     e.dir = dir.id;
     return e;
@@ -101,6 +115,18 @@ disk_call begin(const char* kind, const std::string& shown, disk_change change) 
     return c;
 }
 
+// A change to the names of folder `e.dir`, of what `object` is.
+disk_call in_folder(const char* kind, const std::string& shown, disk_change change, const named& e,
+                    const looked& object) {
+    disk_call c = begin(kind, shown, change);
+    c.object = object.id;
+    c.folder = object.folder;
+    c.dir = e.dir;
+    c.name = e.name;
+    c.dir_path = e.folder;
+    return c;
+}
+
 int opened(const char* kind, int dirfd, const char* path, int flags, mode_t mode, bool plain) {
     const named e = entry_of(dirfd, path);
     const looked before = (flags & O_CREAT) ? at(dirfd, path, false) : looked{};
@@ -109,12 +135,9 @@ int opened(const char* kind, int dirfd, const char* path, int flags, mode_t mode
     const looked now = of_fd(fd);
     if ((flags & O_ACCMODE) == O_RDONLY && now.regular) last_opened = now.id;
     if ((flags & O_CREAT) && !before.ok && e.ok && now.ok) {
-        disk_call c = begin(kind, e.shown, disk_change::name_added);
-        c.object = now.id;
+        disk_call c = in_folder(kind, e.shown, disk_change::name_added, e, now);
         c.fresh = true;
         c.from = last_opened;
-        c.dir = e.dir;
-        c.name = e.name;
         calls_made.push_back(c);
     }
     if ((flags & O_TRUNC) && (flags & O_ACCMODE) != O_RDONLY && now.regular) {
@@ -196,13 +219,10 @@ int rec_syncfs(int fd) {
 
 void note_rename(const char* kind, const named& from, const named& to, const looked& moved) {
     if (!from.ok || !to.ok || !moved.ok) return;
-    disk_call c = begin(kind, from.shown + ", " + to.shown, disk_change::renamed);
-    c.object = moved.id;
-    c.folder = moved.folder;
-    c.dir = from.dir;
-    c.name = from.name;
+    disk_call c = in_folder(kind, from.shown + ", " + to.shown, disk_change::renamed, from, moved);
     c.new_dir = to.dir;
     c.new_name = to.name;
+    c.new_dir_path = to.folder;
     calls_made.push_back(c);
 }
 
@@ -224,12 +244,8 @@ int rec_renameat(int olddirfd, const char* oldpath, int newdirfd, const char* ne
 
 void note_new_name(const char* kind, const named& e, const looked& made, bool fresh) {
     if (!e.ok || !made.ok) return;
-    disk_call c = begin(kind, e.shown, disk_change::name_added);
-    c.object = made.id;
+    disk_call c = in_folder(kind, e.shown, disk_change::name_added, e, made);
     c.fresh = fresh;
-    c.folder = made.folder;
-    c.dir = e.dir;
-    c.name = e.name;
     calls_made.push_back(c);
 }
 
@@ -259,12 +275,7 @@ int rec_unlinkat(int dirfd, const char* path, int flags) {
     const looked gone = at(dirfd, path, false);
     const int r = passed_to.unlinkat(dirfd, path, flags);
     if (r == 0 && e.ok && gone.ok) {
-        disk_call c = begin("unlinkat", e.shown, disk_change::name_removed);
-        c.object = gone.id;
-        c.folder = gone.folder;
-        c.dir = e.dir;
-        c.name = e.name;
-        calls_made.push_back(c);
+        calls_made.push_back(in_folder("unlinkat", e.shown, disk_change::name_removed, e, gone));
     }
     return r;
 }
@@ -281,71 +292,49 @@ int rec_open_tmpfile(int dirfd, int flags, mode_t mode) {
     return fd;
 }
 
+// The calls the recording wraps, each by the function rec_<name> above.
+#define RECORDED_CALLS(X)                                                                          \
+    X(open) X(openat) X(read) X(write) X(copy_file_range) X(sendfile) X(fsync) X(syncfs)          \
+    X(renameat2) X(renameat) X(mkdirat) X(symlinkat) X(linkat) X(unlinkat) X(open_tmpfile)
+
 // --- bytes ---------------------------------------------------------------------------------
 
-void put(std::string& b, std::uint64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); }
-void put(std::string& b, const std::string& s) {
-    put(b, static_cast<std::uint64_t>(s.size()));
-    b += s;
-}
+using byte_fields::put_number;
+
+void put(std::string& b, std::uint64_t v) { put_number(b, v); }
+void put(std::string& b, const std::string& s) { byte_fields::put_text<std::uint64_t>(b, s); }
 void put(std::string& b, const file_id& id) {
     put(b, id.dev);
     put(b, id.ino);
 }
 
-struct taker {
-    const std::string& b;
-    std::size_t at = 0;
-    bool ok = true;
-    std::uint64_t u64() {
-        std::uint64_t v = 0;
-        if (at + 8 > b.size()) {
-            ok = false;
-            return 0;
-        }
-        std::memcpy(&v, b.data() + at, 8);
-        at += 8;
-        return v;
-    }
-    std::string str() {
-        const std::uint64_t n = u64();
-        if (!ok || at + n > b.size()) {
-            ok = false;
-            return {};
-        }
-        std::string s = b.substr(at, n);
-        at += n;
-        return s;
-    }
-    file_id id() {
-        file_id f;
-        f.dev = u64();
-        f.ino = u64();
-        return f;
-    }
-};
+file_id take_id(byte_fields::taker& in) {
+    file_id f;
+    f.dev = in.number<std::uint64_t>();
+    f.ino = in.number<std::uint64_t>();
+    return f;
+}
 
 }  // namespace
 
 void record_disk_calls() {
+    if (recording) stop_recording_disk_calls();
     calls_made.clear();
     posix::syscall_table& t = posix::syscalls();
     passed_to = t;
-    t.open = rec_open;
-    t.openat = rec_openat;
-    t.read = rec_read;
-    t.write = rec_write;
-    t.copy_file_range = rec_copy_file_range;
-    t.sendfile = rec_sendfile;
-    t.fsync = rec_fsync;
-    t.syncfs = rec_syncfs;
-    t.renameat2 = rec_renameat2;
-    t.renameat = rec_renameat;
-    t.mkdirat = rec_mkdirat;
-    t.symlinkat = rec_symlinkat;
-    t.linkat = rec_linkat;
-    t.unlinkat = rec_unlinkat;
-    t.open_tmpfile = rec_open_tmpfile;
+#define WRAP(call) t.call = rec_##call;
+    RECORDED_CALLS(WRAP)
+#undef WRAP
+    recording = true;
+}
+
+void stop_recording_disk_calls() {
+    if (!recording) return;
+    posix::syscall_table& t = posix::syscalls();
+#define PUT_BACK(call) t.call = passed_to.call;
+    RECORDED_CALLS(PUT_BACK)
+#undef PUT_BACK
+    recording = false;
 }
 
 const std::vector<disk_call>& recorded_disk_calls() { return calls_made; }
@@ -365,32 +354,36 @@ std::string encode_disk_calls(const std::vector<disk_call>& calls) {
         put(b, c.new_dir);
         put(b, c.new_name);
         put(b, c.from);
+        put(b, c.dir_path);
+        put(b, c.new_dir_path);
     }
     return b;
 }
 
 std::vector<disk_call> decode_disk_calls(const std::string& bytes) {
-    taker in{bytes};
+    byte_fields::taker in{bytes};
     std::vector<disk_call> calls;
-    const std::uint64_t n = in.u64();
+    const std::uint64_t n = in.number<std::uint64_t>();
     for (std::uint64_t i = 0; in.ok && i < n; ++i) {
         disk_call c;
-        c.number = static_cast<long>(in.u64());
-        c.call = in.str();
-        c.change = static_cast<disk_change>(in.u64());
-        c.object = in.id();
-        const std::uint64_t bits = in.u64();
+        c.number = static_cast<long>(in.number<std::uint64_t>());
+        c.call = in.text<std::uint64_t>();
+        c.change = static_cast<disk_change>(in.number<std::uint64_t>());
+        c.object = take_id(in);
+        const std::uint64_t bits = in.number<std::uint64_t>();
         c.fresh = bits & 1;
         c.folder = bits & 2;
         c.fuse = bits & 4;
-        c.dir = in.id();
-        c.name = in.str();
-        c.new_dir = in.id();
-        c.new_name = in.str();
-        c.from = in.id();
+        c.dir = take_id(in);
+        c.name = in.text<std::uint64_t>();
+        c.new_dir = take_id(in);
+        c.new_name = in.text<std::uint64_t>();
+        c.from = take_id(in);
+        c.dir_path = in.text<std::uint64_t>();
+        c.new_dir_path = in.text<std::uint64_t>();
         if (in.ok) calls.push_back(c);
     }
     return calls;
 }
 
-}  // namespace lost
+}  // namespace power_cut
