@@ -233,8 +233,8 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
         take_back(b, e);
         return;
     }
-    // No name left: another run is removing it at this very moment, having found this copy
-    // whole (a look that meets an unlink sees the file so). The copy stays.
+    // No name left: another run that found this copy whole is taking the source away at this
+    // very moment (a look that meets an unlink sees the file so). The copy stays.
     if (now.st_nlink == 0 && e.before.st_nlink != 0) return;
     if (changed_since(e.before, now)) {
         fail(job, move_error_source_changed);
@@ -246,8 +246,8 @@ void remove_source(move_job& job, cross_batch& b, cross_entry& e) {
     // would leave behind; the window stays, one call wide.
     if (sys_unlinkat(b.from_fd, e.name.c_str(), 0) != 0) {
         const int error = errno;
-        // Gone since the look: another run found this copy whole and removed the source
-        // itself, so the copy is the file's only place now and must stay.
+        // Gone since the look: another run found this copy whole and took the source away
+        // (to the trash), so the copy at the target must stay.
         if (error == ENOENT) return;
         fail(job, error);
         take_back(b, e);
