@@ -185,6 +185,14 @@ const profile sound_banks{"the sound-bank move",
                           false,
                           {"Tivalde/Sound Banks"}};
 
+// The same, with a file in the way that the clash's Yes sends to the trash to make room.
+profile sound_banks_with_a_clash() {
+    profile p = sound_banks;
+    p.name = "the sound-bank move, Yes to a file in the way";
+    p.files.push_back({"D/Tivalde/Sound Banks/Kick.wav", "an older kick"});
+    return p;
+}
+
 const profile database_unit{"the database unit", {}, {}, true, {"Tivalde/Summit Beta/Databases"}};
 
 // What scripts/demo.sh makes.
@@ -290,8 +298,8 @@ void build(recorded_world& w, const profile& p, disks d) {
     }
 }
 
-// Runs the whole program on the profile, OK to the welcome and Yes to every question, and judges
-// every crash state of the run.
+// Runs the whole program on the profile, OK to the welcome and Yes to every question and every
+// clash, and judges every crash state of the run.
 constexpr disks every_disk[] = {disks::one_ext4, disks::two_ext4, disks::exfat, disks::ntfs};
 
 void expect_no_crash_state_loses(const profile& p, const std::vector<disks>& on = {std::begin(every_disk),
@@ -307,7 +315,10 @@ void expect_no_crash_state_loses(const profile& p, const std::vector<disks>& on 
 
         run_setup setup;
         setup.box_answers.push_back(IDOK);
-        for (int i = 0; i < 40; ++i) setup.box_answers.push_back(IDYES);
+        for (int i = 0; i < 40; ++i) {
+            setup.box_answers.push_back(IDYES);
+            setup.terminal_lines += "y\n";  // a clash of the move
+        }
         setup.clock_stands = true;
         setup.no_disk_sync = true;  // the model judges the syncs; the disk need not wait for them
         setup.record_disk_calls = true;
@@ -328,6 +339,9 @@ void expect_no_crash_state_loses(const profile& p, const std::vector<disks>& on 
 }
 
 TEST(crash_states, the_sound_bank_move_loses_nothing_at_any_cut) { expect_no_crash_state_loses(sound_banks); }
+TEST(crash_states, a_yes_that_replaces_a_file_in_the_way_loses_nothing_at_any_cut) {
+    expect_no_crash_state_loses(sound_banks_with_a_clash());
+}
 TEST(crash_states, the_database_unit_loses_nothing_at_any_cut) { expect_no_crash_state_loses(database_unit); }
 TEST(crash_states, the_demos_whole_run_loses_nothing_at_any_cut) { expect_no_crash_state_loses(demo); }
 TEST(crash_states, the_demos_whole_run_into_a_trash_made_before_loses_nothing_at_any_cut) {
