@@ -92,12 +92,15 @@ def shown(title):
                           capture_output=True, text=True, timeout=10).stdout.split()
 
 
-def act(window, title, action):
+def act(window, title, action, early=False):
     if action == "close":
         press_close(int(window))
     elif action.startswith("click:"):
         return click(title, action[len("click:"):])
     else:
+        if not early:  # an early press goes at once, focus or not
+            from atspi_boxes import focus
+            focus(window)
         subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", *action.split()],
                        check=True, timeout=10)
     return True
@@ -112,7 +115,7 @@ def main():
         if len(found) == 1:
             if early:
                 greyed = not takes_input(title)
-                act(found[0], title, early)
+                act(found[0], title, early, early=True)
                 early = None
                 if greyed and takes_input(title):
                     return 3  # the box took input again before the press was sent: it proves nothing

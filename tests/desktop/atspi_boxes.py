@@ -59,6 +59,7 @@ class Box:
 
     def key(self, keys):
         """Gives the dialog the input focus and presses real keys ("Return", "alt+n")."""
+        focus(self.window)
         xdotool("windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys)
 
     def button_area(self, name, scale=1):
@@ -74,6 +75,41 @@ class Box:
         x, y, width, height = self.button_area(name, scale)
         xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                 "click", "--repeat", str(clicks), "--delay", str(gap_ms), "1")
+
+
+def focus(window, timeout=BOX_TIMEOUT):
+    """Gives the window the input focus and waits until it has it. A window manager that is
+    still busy with the window's mapping (a loaded machine) may take the focus back once, so a
+    focus not there within a second is asked for again, through the window manager too, until
+    the deadline."""
+    deadline = time.monotonic() + timeout
+    attempt = 0
+    while time.monotonic() < deadline:
+        # Either request may fail (no window manager to activate through; a window not yet
+        # viewable): the focus itself is what is waited for.
+        commands = [["windowfocus", str(window)]]
+        if attempt:
+            commands.insert(0, ["windowactivate", str(window)])
+        for command in commands:
+            subprocess.run(["xdotool", *command], capture_output=True, timeout=XDOTOOL_TIMEOUT)
+        settle = min(deadline, time.monotonic() + 1)
+        while time.monotonic() < settle:
+            if focused() == str(window):
+                return
+            time.sleep(0.05)
+        attempt += 1
+    name = subprocess.run(["xdotool", "getwindowname", str(window)], capture_output=True, text=True,
+                          timeout=XDOTOOL_TIMEOUT)
+    there = f"named {name.stdout.strip()!r}" if name.returncode == 0 else "gone"
+    raise RuntimeError(f"window {window} ({there}) did not take the input focus within {timeout} s; "
+                       f"{focused() or 'no window'} has it")
+
+
+def focused():
+    """The window that has the input focus, or "" where none has it (xdotool then fails)."""
+    result = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                            timeout=XDOTOOL_TIMEOUT)
+    return result.stdout.strip() if result.returncode == 0 else ""
 
 
 def xdotool(*args):

@@ -52,7 +52,7 @@ def take_progress_window(world, program, folder):
             print("the progress window did not show")
             return 1
         window = atspi_boxes.visible_windows(desktop_e2e.MOVE_TITLE)[0]
-        atspi_boxes.xdotool("windowfocus", "--sync", window)
+        atspi_boxes.focus(window)
         time.sleep(SETTLE)
         geometry = dict(line.split("=", 1) for line in atspi_boxes.xdotool("getwindowgeometry", "--shell", window).split())
         path = os.path.join(folder, PROGRESS_SHOT)
@@ -82,7 +82,7 @@ def take_boxes(world, program, folder):
                 print(f"box {number} did not show")
                 return 1
             if number in SHOTS:
-                atspi_boxes.xdotool("windowfocus", "--sync", box.window)
+                atspi_boxes.focus(box.window)
                 time.sleep(SETTLE)
                 path = os.path.join(folder, SHOTS[number])
                 save(box.geometry, path)
