@@ -8,7 +8,8 @@ window's button of that name through its AT-SPI action, as a screen reader does.
 given, is done first, at once when the window shows, while its buttons are still greyed out:
 the box must then still be there once it takes input. Exits 1 when no window shows or takes
 input, and 3 when the box already took input again by the time EARLY was sent (a slow machine:
-the press then tells nothing)."""
+the press then tells nothing, and the box is answered all the same). A box it could not answer
+is closed before it exits 1, so that no caller waits on it for ever."""
 
 import ctypes
 import ctypes.util
@@ -92,40 +93,57 @@ def shown(title):
                           capture_output=True, text=True, timeout=10).stdout.split()
 
 
-def act(window, title, action, early=False):
+def act(window, title, action):
     if action == "close":
         press_close(int(window))
     elif action.startswith("click:"):
         return click(title, action[len("click:"):])
     else:
-        if not early:  # an early press goes at once, focus or not
-            from atspi_boxes import focus
-            focus(window)
-        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", *action.split()],
-                       check=True, timeout=10)
+        from atspi_boxes import focus
+        focus(window)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *action.split()], check=True, timeout=10)
     return True
 
 
-def main():
-    title, action = sys.argv[1], sys.argv[2]
-    early = sys.argv[3] if len(sys.argv) > 3 else None
+def answer(title, action, early):
     deadline = time.monotonic() + WINDOW_TIMEOUT
+    too_late = False
     while time.monotonic() < deadline:
         found = shown(title)
         if len(found) == 1:
             if early:
                 greyed = not takes_input(title)
-                act(found[0], title, early, early=True)
+                act(found[0], title, early)
                 early = None
-                if greyed and takes_input(title):
-                    return 3  # the box took input again before the press was sent: it proves nothing
+                # The box took input again before the press was sent: it proves nothing. The box
+                # is still answered (by that press, or by the action), so that nothing waits on it.
+                too_late = greyed and takes_input(title)
                 continue
             if not takes_input(title):
                 time.sleep(0.02)
                 continue
-            return 0 if act(found[0], title, action) else 1
+            answered = act(found[0], title, action)
+            return 3 if too_late else 0 if answered else 1
+        if too_late and not found:
+            return 3
         time.sleep(0.02)
     return 1
+
+
+def main():
+    title, action = sys.argv[1], sys.argv[2]
+    early = sys.argv[3] if len(sys.argv) > 3 else None
+    try:
+        code = answer(title, action, early)
+    except Exception as error:  # a failed xdotool or AT-SPI call: the case fails, it never hangs
+        print(f"answer_window.py: {error}", file=sys.stderr)
+        code = 1
+    if code == 1:
+        # A box left unanswered would keep its caller waiting for ever: closed, it gives the
+        # close button's result, which the case then does not take for an answer.
+        for window in shown(title):
+            press_close(int(window))
+    return code
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """The program's GTK dialogs as a screen reader and a keyboard user meet them: read through
 AT-SPI (the accessibility bus), answered through AT-SPI actions or through real key presses
 (xdotool). Seen with GTK 3.24 under Xvfb without a window manager: keys reach a dialog only
-after `xdotool windowfocus --sync`, since nothing else gives it the input focus, and
+after it was given the input focus (`focus` below), since nothing else gives it, and
 `xdotool key --window` sends synthetic events, which GTK ignores."""
 
 import re
@@ -60,7 +60,7 @@ class Box:
     def key(self, keys):
         """Gives the dialog the input focus and presses real keys ("Return", "alt+n")."""
         focus(self.window)
-        xdotool("windowfocus", "--sync", self.window, "key", "--clearmodifiers", keys)
+        xdotool("key", "--clearmodifiers", keys)
 
     def button_area(self, name, scale=1):
         """(x, y, width, height) of a button on the screen, in the display's pixels; GTK gives
@@ -78,10 +78,12 @@ class Box:
 
 
 def focus(window, timeout=BOX_TIMEOUT):
-    """Gives the window the input focus and waits until it has it. A window manager that is
-    still busy with the window's mapping (a loaded machine) may take the focus back once, so a
-    focus not there within a second is asked for again, through the window manager too, until
-    the deadline."""
+    """Gives the window the input focus and waits until it or a window inside it has it. Not
+    `xdotool windowfocus --sync`, which waits for the window itself: on a loaded machine with a
+    window manager it was seen to wait past its time-out while the focus was inside the window.
+    A window manager still busy with the window's mapping may take the focus away, so a focus not
+    there within a second is asked for again, through the window manager too, until the
+    deadline."""
     deadline = time.monotonic() + timeout
     attempt = 0
     while time.monotonic() < deadline:

@@ -682,7 +682,7 @@ def case_a_second_enter_answers_no_box(world, program, failures):
                 return
             check_box_text(failures, welcome, BOXES["welcome"], "the welcome box")
             atspi_boxes.focus(welcome.window)
-            atspi_boxes.xdotool("windowfocus", "--sync", welcome.window, "key", "--delay", "100", "Return", "Return")
+            atspi_boxes.xdotool("key", "--delay", "100", "Return", "Return")
             question = atspi_boxes.next_box(process, welcome)
             if question is None:
                 failures.append(f"the Lark question did not show ({ended(process, world)})")
