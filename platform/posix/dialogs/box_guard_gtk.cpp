@@ -9,10 +9,23 @@ void take_input(box_guard& g) {
     if (g.focused) g.gtk->widget_grab_focus(g.focused);
 }
 
-int on_guard_over(void* data) {
+int on_queue_handled(void* data) {
     box_guard& g = *static_cast<box_guard*>(data);
     g.timer = 0;
     take_input(g);
+    return 0;  // once
+}
+
+// GLib's G_PRIORITY_DEFAULT_IDLE: below the display's events.
+constexpr int idle_priority = 200;
+
+// On a loaded machine a key or click made during the guard may still wait unhandled when it
+// ends: the round trip to the display brings in every event made until now, and an idle below
+// the events' priority opens the box only once they were all handled, still guarded.
+int on_guard_over(void* data) {
+    box_guard& g = *static_cast<box_guard*>(data);
+    if (void* display = g.gtk->display_get_default()) g.gtk->display_sync(display);
+    g.timer = g.gtk->idle_add_full(idle_priority, on_queue_handled, &g, nullptr);
     return 0;  // once
 }
 

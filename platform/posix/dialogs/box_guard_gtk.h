@@ -16,7 +16,7 @@ struct box_guard {
     gtk_widget* buttons[3] = {};
     int count = 0;
     gtk_widget* focused = nullptr;  // the default button, focused once the box takes input
-    unsigned timer = 0;
+    unsigned timer = 0;  // the guard's timer, then the idle that opens the box
     bool started = false;
     bool open = false;  // the box takes input
     int held[8] = {};   // keys pressed while guarded and not let go since

@@ -65,6 +65,8 @@ using g_source_callback = int (*)(void* data);
     F(display_flush, "gdk_display_flush", void, (void* display))                                    \
     F(unix_fd_add, "g_unix_fd_add", unsigned, (int fd, int condition, g_fd_callback f, void* data)) \
     F(timeout_add, "g_timeout_add", unsigned, (unsigned interval_ms, g_source_callback f, void* data)) \
+    F(idle_add_full, "g_idle_add_full", unsigned,                                                   \
+      (int priority, g_source_callback f, void* data, void* notify))                                \
     F(source_remove, "g_source_remove", int, (unsigned id))                                         \
     F(display_sync, "gdk_display_sync", void, (void* display))                                      \
     F(event_get_keyval, "gdk_event_get_keyval", int, (const void* event, unsigned* keyval))         \
