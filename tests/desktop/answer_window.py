@@ -7,8 +7,9 @@ button is pressed (a WM_DELETE_WINDOW client message), or "click:NAME", which pr
 window's button of that name through its AT-SPI action, as a screen reader does. EARLY, when
 given, is done first, at once when the window shows, while its buttons are still greyed out:
 the box must then still be there once it takes input. Exits 1 when no window shows or takes
-input, and 3 when the box already took input again by the time EARLY was sent (a slow machine:
-the press then tells nothing, and the box is answered all the same). A box it could not answer
+input, and 3 when the box already took input again by the time EARLY was sent, or may have
+(sent half a second or more after the box showed: a slow machine), since the press then tells
+nothing; the box is answered all the same. A box it could not answer
 is closed before it exits 1, so that no caller waits on it for ever."""
 
 import ctypes
@@ -18,6 +19,8 @@ import sys
 import time
 
 WINDOW_TIMEOUT = 30
+# The box's guard: no key or click is taken for this long after it appears.
+GUARD_S = 0.5
 
 
 class ClientMessage(ctypes.Structure):
@@ -93,11 +96,16 @@ def shown(title):
                           capture_output=True, text=True, timeout=10).stdout.split()
 
 
-def act(window, title, action):
+def act(window, title, action, early=False):
     if action == "close":
         press_close(int(window))
     elif action.startswith("click:"):
         return click(title, action[len("click:"):])
+    elif early:
+        # At once, in one call: the display takes the focus request before the keys, and a press
+        # that misses the box leaves it unanswered, which the case sees.
+        subprocess.run(["xdotool", "windowfocus", window, "key", "--clearmodifiers", *action.split()],
+                       check=True, timeout=10)
     else:
         from atspi_boxes import focus
         focus(window)
@@ -108,16 +116,20 @@ def act(window, title, action):
 def answer(title, action, early):
     deadline = time.monotonic() + WINDOW_TIMEOUT
     too_late = False
+    seen = None
     while time.monotonic() < deadline:
         found = shown(title)
         if len(found) == 1:
+            if seen is None:
+                seen = time.monotonic()  # the guard began before this, when the box was mapped
             if early:
                 greyed = not takes_input(title)
-                act(found[0], title, early)
+                act(found[0], title, early, early=True)
                 early = None
-                # The box took input again before the press was sent: it proves nothing. The box
-                # is still answered (by that press, or by the action), so that nothing waits on it.
-                too_late = greyed and takes_input(title)
+                # The box took input again, or may have, before the press was sent (a slow
+                # machine): it proves nothing. The box is still answered (by that press, or by
+                # the action), so that nothing waits on it.
+                too_late = time.monotonic() - seen >= GUARD_S or (greyed and takes_input(title))
                 continue
             if not takes_input(title):
                 time.sleep(0.02)
